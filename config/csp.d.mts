@@ -1,0 +1,2 @@
+export function cspText(scriptHashes?: string[]): string;
+export function scriptHashes(distDir: string): string[];
