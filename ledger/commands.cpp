@@ -1,0 +1,163 @@
+#include "ledger/commands.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "ledger/linked_file.hpp"
+#include "ledger/pending_files.hpp"
+
+namespace plumo::ledger {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void bad_argument(const char* command, const char* key, const std::string& reason) {
+  throw LedgerError(std::string("invalid args `") + key + "` for command `" + command +
+                    "`: " + reason);
+}
+
+// The reader's description of what it found where it wanted something else.
+std::string found(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "boolean `" + value.dump() + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::string:
+      return "string " + value.dump();
+    case json::value_t::array:
+      return "sequence";
+    default:
+      return "map";
+  }
+}
+
+const json& argument(const json& args, const char* command, const char* key) {
+  if (args.is_object()) {
+    auto it = args.find(key);
+    if (it != args.end()) return *it;
+  }
+  bad_argument(command, key, std::string("command ") + command + " missing required key " + key);
+}
+
+bool bool_argument(const json& args, const char* command, const char* key) {
+  const json& value = argument(args, command, key);
+  if (!value.is_boolean()) {
+    bad_argument(command, key, "invalid type: " + found(value) + ", expected a boolean");
+  }
+  return value.get<bool>();
+}
+
+const std::string& string_argument(const json& args, const char* command, const char* key) {
+  const json& value = argument(args, command, key);
+  if (!value.is_string()) {
+    bad_argument(command, key, "invalid type: " + found(value) + ", expected a string");
+  }
+  return value.get_ref<const std::string&>();
+}
+
+json ledger_file(const std::string& file_name, std::string text) {
+  // Members "name" then "text"; the object keeps keys in that (sorted) order.
+  return json{{"name", file_name}, {"text", std::move(text)}};
+}
+
+// Whatever else goes wrong inside a command (memory, a dialog that could not
+// be shown) reaches the user as the access message.
+template <typename Body>
+json guarded(Body body) {
+  try {
+    return body();
+  } catch (const LedgerError&) {
+    throw;
+  } catch (...) {
+    throw LedgerError(messages::access);
+  }
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> default_config_folder(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
+    home = env;
+  } else {
+    struct passwd entry;
+    struct passwd* result = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &result) == 0 && result &&
+        result->pw_dir && result->pw_dir[0] != '\0') {
+      home = result->pw_dir;
+    }
+  }
+  if (home.empty()) return std::nullopt;
+  return std::filesystem::path(home) / ".config" / identifier;
+}
+
+json ledger_pick(const json& args, const Environment& env) {
+  const bool create = bool_argument(args, "ledger_pick", "create");
+  const std::string& text = string_argument(args, "ledger_pick", "text");
+  return guarded([&]() -> json {
+    const DialogFilter filter{"Budget CSV", {"csv"}};
+    DialogAnswer answer;
+    if (create) {
+      if (!env.dialogs.save_new) throw LedgerError(messages::access);
+      answer = env.dialogs.save_new(filter, "Plumo Budget.csv");
+    } else {
+      if (!env.dialogs.open_existing) throw LedgerError(messages::access);
+      answer = env.dialogs.open_existing(filter);
+    }
+    if (answer.kind == DialogAnswer::Kind::cancelled) return nullptr;
+    if (answer.kind != DialogAnswer::Kind::path) throw LedgerError(messages::access);
+    const std::string& path = answer.path;
+    std::string file_name = name(path);
+    // A pick never replaces a file, even one the save dialog offered to.
+    if (create) store(path, text, std::nullopt);
+    std::string content = read_text(path);
+    remember_link(env.config_dir, path);
+    return ledger_file(file_name, std::move(content));
+  });
+}
+
+json ledger_read(const json&, const Environment& env) {
+  return guarded([&]() -> json {
+    const std::string path = selected(env.config_dir);
+    std::string file_name = name(path);
+    return ledger_file(file_name, read_text(path));
+  });
+}
+
+json ledger_write(const json& args, const Environment& env) {
+  const std::string& expected = string_argument(args, "ledger_write", "expected");
+  const std::string& text = string_argument(args, "ledger_write", "text");
+  return guarded([&]() -> json {
+    const std::string path = selected(env.config_dir);
+    store(path, text, expected);
+    return nullptr;
+  });
+}
+
+json ledger_forget(const json&, const Environment& env) {
+  return guarded([&]() -> json {
+    if (env.forget) {
+      env.forget();
+    } else {
+      forget_link(env.config_dir);
+    }
+    return nullptr;
+  });
+}
+
+void install_termination_cleanup() { pending_files::install_handlers(); }
+
+void release_pending_files() noexcept { pending_files::release_all(); }
+
+}  // namespace plumo::ledger
