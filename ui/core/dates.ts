@@ -88,7 +88,7 @@ export function todayIso(): IsoDate {
  * "YYYY-MM-DD". Equivalent to formatting the parsed text and comparing, without
  * building a Date.
  */
-export function isValidDate(text: unknown): boolean {
+export function isValidDate(text: unknown): text is IsoDate {
   if (typeof text !== "string" || !DATE_PATTERN.test(text)) return false;
   const y = Number(text.slice(0, 4));
   const m = Number(text.slice(5, 7));

@@ -121,3 +121,27 @@ describe("parseAmountInput", () => {
     expect(() => parseAmountInput(text)).toThrow("Enter an amount between 0.01 and 1,000,000,000.");
   });
 });
+
+describe("toCents on many values", () => {
+  // The rounding rule written out on the decimal text alone, without shortcuts.
+  function referenceCents(amount: number): number {
+    const text = String(Math.abs(amount));
+    const [mantissa, exponent = "0"] = text.split("e");
+    const cents = Math.round(Number(`${mantissa}e${Number(exponent) + 2}`));
+    return amount < 0 ? -cents : cents;
+  }
+
+  it("agrees with the decimal rule on sums, products and random doubles", () => {
+    let seed = 42;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed / 2147483648);
+    const wrong: number[] = [];
+    for (let i = 0; i < 20_000; i++) {
+      const a = Math.round(random() * 1e6) / 100;
+      const b = Math.round(random() * 1e4) / 100;
+      for (const v of [a, a + b, a - b, a * 1.1, a / 3, random() * 10 ** (i % 14), -(a + b) * 1.005]) {
+        if (toCents(v) !== referenceCents(v)) wrong.push(v);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+});

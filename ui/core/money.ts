@@ -17,6 +17,13 @@ const AMOUNT_INPUT = /^(?:\d+|\d*\.\d{1,2}|\d+\.)$/;
 export function toCents(amount: Amount): Cents {
   if (typeof amount !== "number" || !Number.isFinite(amount)) throw new Error("Enter a finite amount.");
   const abs = Math.abs(amount);
+  // Fast path: below 1e13 a decimal of at most 15 significant digits names exactly one
+  // double, so when abs × 100 rounds to c and c ÷ 100 is abs again, the shortest text
+  // of abs is c ÷ 100 and the exact rule below would give c as well.
+  if (abs <= 1e13) {
+    const c = Math.round(abs * 100);
+    if (c / 100 === abs) return amount < 0 ? -c : c;
+  }
   // The shortest round-trip text of the double, with the decimal point moved two
   // places right by adjusting its exponent.
   const text = String(abs);

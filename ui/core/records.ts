@@ -1,0 +1,587 @@
+// The ledger's record kinds and the rules every record meets before it enters a
+// ledger. The schemas check and normalise: trimmed texts are trimmed, defaults
+// filled, unknown members dropped. Checks across records (unique ids, category
+// references) belong to whole-ledger validation.
+
+import { isValidDate } from "./dates";
+import { hasAtMostTwoDecimals, MAX_AMOUNT } from "./money";
+import { platform } from "./platform";
+import { z } from "./rules";
+
+export type EntryType = "income" | "expense" | "savings";
+export type Frequency = "daily" | "weekly" | "biweekly" | "monthly" | "yearly" | "custom";
+export type WeekendAdjustment = "previous" | "next" | "none";
+
+export interface Transaction {
+  id: string;
+  amount: number;
+  type: EntryType;
+  category: string;
+  description: string;
+  date: string;
+  tags?: string[];
+  merchant?: string;
+  person?: string;
+  sourceId?: string;
+  receiptId?: string;
+  itemCode?: string;
+  barcode?: string;
+  refund?: boolean;
+  isRecurring: boolean;
+  recurringId?: string;
+  scheduledDate?: string;
+}
+
+export type CustomFrequency =
+  | { type: "weekly"; weekdays: number[] }
+  | { type: "monthly"; monthDays: number[] }
+  | { type: "interval"; intervalDays: number };
+
+export interface Schedule {
+  id: string;
+  amount: number;
+  type: EntryType;
+  category: string;
+  description: string;
+  startDate: string;
+  endDate?: string;
+  lastGenerated?: string;
+  paused?: boolean;
+  frequency: Frequency;
+  weekendAdjustment?: WeekendAdjustment;
+  customFrequency?: CustomFrequency;
+}
+
+export interface Category {
+  id: string;
+  name: string;
+  type: EntryType;
+  color: string;
+  icon?: string;
+  budgetLimit?: number;
+  rollover?: boolean;
+  rolloverFrom?: string;
+}
+
+export interface LedgerSettings {
+  currency: string;
+  startOfWeek: number;
+  defaultCategories: boolean;
+}
+
+/** The working ledger. Only its stored form carries a `version`. */
+export interface Ledger {
+  transactions: Transaction[];
+  recurringTransactions: Schedule[];
+  categories: Category[];
+  settings: LedgerSettings;
+}
+
+/** What `LedgerSchema` gives: a ledger, with `version` when the input had one. */
+export interface VersionedLedger extends Ledger {
+  version?: 1;
+}
+
+export const maxTransactions = 50_000;
+export const maxSchedules = 500;
+export const maxCategories = 1_000;
+
+export const ENTRY_TYPES = ["income", "expense", "savings"] as const;
+export const FREQUENCIES = ["daily", "weekly", "biweekly", "monthly", "yearly", "custom"] as const;
+export const WEEKEND_ADJUSTMENTS = ["previous", "next", "none"] as const;
+
+export const DEFAULT_CATEGORY_COLOR = "#0F4C3A";
+
+// Shared field rules.
+export const IdRule = z.string().trim().min(1).max(256);
+export const EntryTypeRule = z.enum(ENTRY_TYPES);
+export const DateRule = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
+export const AmountRule = z
+  .number()
+  .gt(0)
+  .lte(MAX_AMOUNT)
+  // Beyond the bound the amount already has its issue; no second one.
+  .refine((v) => Math.abs(v) > MAX_AMOUNT || hasAtMostTwoDecimals(v), "Use at most two decimal places.");
+
+const TransactionRules = z
+  .object({
+    id: z.string().trim().min(1).max(280),
+    amount: AmountRule,
+    type: EntryTypeRule,
+    category: IdRule,
+    description: z.string().max(1000).default(""),
+    date: DateRule,
+    tags: z.array(z.string().max(128)).max(64).optional(),
+    merchant: z.string().max(160).optional(),
+    person: z.string().max(80).optional(),
+    sourceId: IdRule.optional(),
+    receiptId: IdRule.optional(),
+    itemCode: z.string().regex(/^\d{3,14}$/).optional(),
+    barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
+    refund: z.boolean().optional(),
+    isRecurring: z.boolean().default(false),
+    recurringId: z.string().max(256).optional(),
+    scheduledDate: DateRule.optional(),
+  })
+  .refine((t) => t.refund !== true || t.type === "expense", "A refund must offset an expense.");
+
+const WholeNumber = z.int();
+
+const CustomFrequencyRules = z.discriminatedUnion("type", [
+  z.object({
+    type: z.literal("weekly"),
+    weekdays: z.array(WholeNumber.min(0).max(6)).min(1).max(7),
+  }),
+  z.object({
+    type: z.literal("monthly"),
+    monthDays: z
+      .array(
+        WholeNumber.min(-1)
+          .max(31)
+          .refine((d) => d !== 0),
+      )
+      .min(1)
+      .max(32),
+  }),
+  z.object({
+    type: z.literal("interval"),
+    intervalDays: WholeNumber.min(1).max(3660),
+  }),
+]);
+
+const ScheduleRules = z
+  .object({
+    id: IdRule,
+    amount: AmountRule,
+    type: EntryTypeRule,
+    category: IdRule,
+    description: z.string().max(1000).default(""),
+    startDate: DateRule,
+    endDate: DateRule.optional(),
+    lastGenerated: DateRule.optional(),
+    paused: z.boolean().optional(),
+    frequency: z.enum(FREQUENCIES),
+    weekendAdjustment: z.enum(WEEKEND_ADJUSTMENTS).optional(),
+    customFrequency: CustomFrequencyRules.optional(),
+  })
+  .refine((s) => s.frequency !== "custom" || s.customFrequency !== undefined, "Choose an interval or days.")
+  .refine((s) => s.endDate === undefined || s.endDate >= s.startDate, "End date must be on or after the first date.");
+
+function isMemberMap(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+const CategoryFields = z.object({
+  id: IdRule,
+  name: z.string().trim().min(1).max(100),
+  type: EntryTypeRule,
+  color: z
+    .string()
+    .regex(/^#[a-f\d]{6}$/i)
+    .default(DEFAULT_CATEGORY_COLOR),
+  icon: z.string().max(100).optional(),
+  budgetLimit: AmountRule.optional(),
+  rollover: z.boolean().optional(),
+  rolloverFrom: z
+    .string()
+    .refine((m) => isValidDate(m + "-01"))
+    .optional(),
+});
+
+// A null limit means no limit: drop it before the fields are checked, so that it is
+// absent from the result rather than present as undefined.
+const CategoryRules = z.preprocess((value) => {
+  if (!isMemberMap(value) || value.budgetLimit !== null) return value;
+  const { budgetLimit: _dropped, ...rest } = value;
+  return rest;
+}, CategoryFields);
+
+const LedgerSettingsRules = z.object({
+  currency: z
+    .string()
+    .regex(/^[A-Z]{3}$/)
+    .default("USD"),
+  startOfWeek: WholeNumber.min(0).max(6).default(0),
+  defaultCategories: z.boolean().default(true),
+});
+
+const LedgerRules = z.object({
+  version: z.literal(1).optional(),
+  transactions: z.array(TransactionRules).max(maxTransactions),
+  recurringTransactions: z
+    .array(ScheduleRules)
+    .max(maxSchedules)
+    .default(() => []),
+  categories: z.array(CategoryRules).max(maxCategories),
+  settings: LedgerSettingsRules.default(() => defaultSettings()),
+});
+
+// Fast paths. zod without generated code needs about 10 µs per transaction, which
+// makes a full ledger take half a second to check. Each schema therefore first tries
+// a plain function that accepts only values it can prove valid and builds the same
+// result the rules would; anything else (every invalid value, and rare valid ones
+// such as texts whose length needs a code-point count) goes to the rules themselves,
+// which give the issues. Tests compare both on many values.
+
+type Invalid = typeof z.INVALID;
+const INVALID: Invalid = z.INVALID;
+type Fields = Record<string, unknown>;
+
+// The amount rule, decided without the exact cents conversion: below 1e13 a
+// decimal with at most 15 significant digits names exactly one double, so
+// `round(v × 100) ÷ 100 === v` is the two-decimals test.
+function isAmount(v: unknown): v is number {
+  return typeof v === "number" && v > 0 && v <= MAX_AMOUNT && Math.round(v * 100) / 100 === v;
+}
+
+function isEntryType(v: unknown): v is EntryType {
+  return v === "expense" || v === "income" || v === "savings";
+}
+
+/** Trimmed text of 1 to `max` UTF-16 units (so also at most `max` code points), else null. */
+function trimmedText(v: unknown, max: number): string | null {
+  if (typeof v !== "string") return null;
+  const t = v.trim();
+  return t.length >= 1 && t.length <= max ? t : null;
+}
+
+function isShortText(v: unknown, max: number): v is string {
+  return typeof v === "string" && v.length <= max;
+}
+
+function isWhole(v: unknown, min: number, max: number): v is number {
+  return typeof v === "number" && Number.isInteger(v) && v >= min && v <= max;
+}
+
+const ITEM_CODE = /^\d{3,14}$/;
+const BARCODE = /^(?:\d{8}|\d{12,14})$/;
+const COLOR = /^#[a-f\d]{6}$/i;
+const CURRENCY = /^[A-Z]{3}$/;
+
+function isMap(v: unknown): v is Fields {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+// An optional field given as undefined stays a member holding undefined, as the
+// rules leave it; a missing one stays missing.
+function keepUndefined(out: Fields, input: Fields, key: string): void {
+  if (key in input) out[key] = undefined;
+}
+
+function fastTransaction(input: unknown): Transaction | Invalid {
+  if (!isMap(input)) return INVALID;
+  const id = trimmedText(input.id, 280);
+  if (id === null) return INVALID;
+  const amount = input.amount;
+  if (!isAmount(amount)) return INVALID;
+  const type = input.type;
+  if (!isEntryType(type)) return INVALID;
+  const category = trimmedText(input.category, 256);
+  if (category === null) return INVALID;
+  let description = input.description;
+  if (description === undefined) description = "";
+  else if (!isShortText(description, 1000)) return INVALID;
+  const date = input.date;
+  if (!isValidDate(date)) return INVALID;
+  const out: Fields = { id, amount, type, category, description, date };
+
+  const tags = input.tags;
+  if (tags !== undefined) {
+    if (!Array.isArray(tags) || tags.length > 64) return INVALID;
+    for (let i = 0; i < tags.length; i++) if (!isShortText(tags[i], 128)) return INVALID;
+    out.tags = tags.slice();
+  } else keepUndefined(out, input, "tags");
+  const merchant = input.merchant;
+  if (merchant !== undefined) {
+    if (!isShortText(merchant, 160)) return INVALID;
+    out.merchant = merchant;
+  } else keepUndefined(out, input, "merchant");
+  const person = input.person;
+  if (person !== undefined) {
+    if (!isShortText(person, 80)) return INVALID;
+    out.person = person;
+  } else keepUndefined(out, input, "person");
+  if (input.sourceId !== undefined) {
+    const sourceId = trimmedText(input.sourceId, 256);
+    if (sourceId === null) return INVALID;
+    out.sourceId = sourceId;
+  } else keepUndefined(out, input, "sourceId");
+  if (input.receiptId !== undefined) {
+    const receiptId = trimmedText(input.receiptId, 256);
+    if (receiptId === null) return INVALID;
+    out.receiptId = receiptId;
+  } else keepUndefined(out, input, "receiptId");
+  const itemCode = input.itemCode;
+  if (itemCode !== undefined) {
+    if (typeof itemCode !== "string" || !ITEM_CODE.test(itemCode)) return INVALID;
+    out.itemCode = itemCode;
+  } else keepUndefined(out, input, "itemCode");
+  const barcode = input.barcode;
+  if (barcode !== undefined) {
+    if (typeof barcode !== "string" || !BARCODE.test(barcode)) return INVALID;
+    out.barcode = barcode;
+  } else keepUndefined(out, input, "barcode");
+  const refund = input.refund;
+  if (refund !== undefined) {
+    if (typeof refund !== "boolean") return INVALID;
+    if (refund && type !== "expense") return INVALID;
+    out.refund = refund;
+  } else keepUndefined(out, input, "refund");
+  const isRecurring = input.isRecurring;
+  if (isRecurring === undefined) out.isRecurring = false;
+  else if (typeof isRecurring !== "boolean") return INVALID;
+  else out.isRecurring = isRecurring;
+  const recurringId = input.recurringId;
+  if (recurringId !== undefined) {
+    if (!isShortText(recurringId, 256)) return INVALID;
+    out.recurringId = recurringId;
+  } else keepUndefined(out, input, "recurringId");
+  const scheduledDate = input.scheduledDate;
+  if (scheduledDate !== undefined) {
+    if (!isValidDate(scheduledDate)) return INVALID;
+    out.scheduledDate = scheduledDate;
+  } else keepUndefined(out, input, "scheduledDate");
+  return out as unknown as Transaction;
+}
+
+function fastWholeList(v: unknown, min: number, max: number, lo: number, hi: number, zeroOk: boolean): number[] | null {
+  if (!Array.isArray(v) || v.length < min || v.length > max) return null;
+  for (let i = 0; i < v.length; i++) {
+    const n = v[i];
+    if (!isWhole(n, lo, hi) || (!zeroOk && n === 0)) return null;
+  }
+  return v.slice();
+}
+
+function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
+  if (!isMap(input)) return INVALID;
+  switch (input.type) {
+    case "weekly": {
+      const weekdays = fastWholeList(input.weekdays, 1, 7, 0, 6, true);
+      return weekdays === null ? INVALID : { type: "weekly", weekdays };
+    }
+    case "monthly": {
+      const monthDays = fastWholeList(input.monthDays, 1, 32, -1, 31, false);
+      return monthDays === null ? INVALID : { type: "monthly", monthDays };
+    }
+    case "interval": {
+      const intervalDays = input.intervalDays;
+      return isWhole(intervalDays, 1, 3660) ? { type: "interval", intervalDays } : INVALID;
+    }
+    default:
+      return INVALID;
+  }
+}
+
+function fastSchedule(input: unknown): Schedule | Invalid {
+  if (!isMap(input)) return INVALID;
+  const id = trimmedText(input.id, 256);
+  if (id === null) return INVALID;
+  const amount = input.amount;
+  if (!isAmount(amount)) return INVALID;
+  const type = input.type;
+  if (!isEntryType(type)) return INVALID;
+  const category = trimmedText(input.category, 256);
+  if (category === null) return INVALID;
+  let description = input.description;
+  if (description === undefined) description = "";
+  else if (!isShortText(description, 1000)) return INVALID;
+  const startDate = input.startDate;
+  if (!isValidDate(startDate)) return INVALID;
+  const out: Fields = { id, amount, type, category, description, startDate };
+
+  const endDate = input.endDate;
+  if (endDate !== undefined) {
+    if (!isValidDate(endDate) || endDate < startDate) return INVALID;
+    out.endDate = endDate;
+  } else keepUndefined(out, input, "endDate");
+  const lastGenerated = input.lastGenerated;
+  if (lastGenerated !== undefined) {
+    if (!isValidDate(lastGenerated)) return INVALID;
+    out.lastGenerated = lastGenerated;
+  } else keepUndefined(out, input, "lastGenerated");
+  const paused = input.paused;
+  if (paused !== undefined) {
+    if (typeof paused !== "boolean") return INVALID;
+    out.paused = paused;
+  } else keepUndefined(out, input, "paused");
+  const frequency = input.frequency;
+  if (typeof frequency !== "string" || !(FREQUENCIES as readonly string[]).includes(frequency)) return INVALID;
+  out.frequency = frequency;
+  const weekendAdjustment = input.weekendAdjustment;
+  if (weekendAdjustment !== undefined) {
+    if (weekendAdjustment !== "previous" && weekendAdjustment !== "next" && weekendAdjustment !== "none") return INVALID;
+    out.weekendAdjustment = weekendAdjustment;
+  } else keepUndefined(out, input, "weekendAdjustment");
+  if (input.customFrequency !== undefined) {
+    const customFrequency = fastCustomFrequency(input.customFrequency);
+    if (customFrequency === INVALID) return INVALID;
+    out.customFrequency = customFrequency;
+  } else {
+    if (frequency === "custom") return INVALID;
+    keepUndefined(out, input, "customFrequency");
+  }
+  return out as unknown as Schedule;
+}
+
+function fastCategory(input: unknown): Category | Invalid {
+  if (!isMap(input)) return INVALID;
+  const id = trimmedText(input.id, 256);
+  if (id === null) return INVALID;
+  const name = trimmedText(input.name, 100);
+  if (name === null) return INVALID;
+  const type = input.type;
+  if (!isEntryType(type)) return INVALID;
+  let color = input.color;
+  if (color === undefined) color = DEFAULT_CATEGORY_COLOR;
+  else if (typeof color !== "string" || !COLOR.test(color)) return INVALID;
+  const out: Fields = { id, name, type, color };
+
+  const icon = input.icon;
+  if (icon !== undefined) {
+    if (!isShortText(icon, 100)) return INVALID;
+    out.icon = icon;
+  } else keepUndefined(out, input, "icon");
+  const budgetLimit = input.budgetLimit;
+  if (budgetLimit !== undefined && budgetLimit !== null) {
+    if (!isAmount(budgetLimit)) return INVALID;
+    out.budgetLimit = budgetLimit;
+  } else if (budgetLimit === undefined) keepUndefined(out, input, "budgetLimit");
+  const rollover = input.rollover;
+  if (rollover !== undefined) {
+    if (typeof rollover !== "boolean") return INVALID;
+    out.rollover = rollover;
+  } else keepUndefined(out, input, "rollover");
+  const rolloverFrom = input.rolloverFrom;
+  if (rolloverFrom !== undefined) {
+    if (typeof rolloverFrom !== "string" || !isValidDate(rolloverFrom + "-01")) return INVALID;
+    out.rolloverFrom = rolloverFrom;
+  } else keepUndefined(out, input, "rolloverFrom");
+  return out as unknown as Category;
+}
+
+function fastSettings(input: unknown): LedgerSettings | Invalid {
+  if (!isMap(input)) return INVALID;
+  let currency = input.currency;
+  if (currency === undefined) currency = "USD";
+  else if (typeof currency !== "string" || !CURRENCY.test(currency)) return INVALID;
+  let startOfWeek = input.startOfWeek;
+  if (startOfWeek === undefined) startOfWeek = 0;
+  else if (!isWhole(startOfWeek, 0, 6)) return INVALID;
+  let defaultCategories = input.defaultCategories;
+  if (defaultCategories === undefined) defaultCategories = true;
+  else if (typeof defaultCategories !== "boolean") return INVALID;
+  return { currency, startOfWeek, defaultCategories } as LedgerSettings;
+}
+
+function fastList<T>(v: unknown, max: number, element: (x: unknown) => T | Invalid): T[] | null {
+  if (!Array.isArray(v) || v.length > max) return null;
+  const out = new Array<T>(v.length);
+  for (let i = 0; i < v.length; i++) {
+    const r = element(v[i]);
+    if (r === INVALID) return null;
+    out[i] = r as T;
+  }
+  return out;
+}
+
+function fastLedger(input: unknown): VersionedLedger | Invalid {
+  if (!isMap(input)) return INVALID;
+  const out: Fields = {};
+  const version = input.version;
+  if (version !== undefined) {
+    if (version !== 1) return INVALID;
+    out.version = 1;
+  } else keepUndefined(out, input, "version");
+  const transactions = fastList(input.transactions, maxTransactions, fastTransaction);
+  if (transactions === null) return INVALID;
+  out.transactions = transactions;
+  let recurringTransactions: Schedule[] | null = [];
+  if (input.recurringTransactions !== undefined) {
+    recurringTransactions = fastList(input.recurringTransactions, maxSchedules, fastSchedule);
+    if (recurringTransactions === null) return INVALID;
+  }
+  out.recurringTransactions = recurringTransactions;
+  const categories = fastList(input.categories, maxCategories, fastCategory);
+  if (categories === null) return INVALID;
+  out.categories = categories;
+  if (input.settings === undefined) out.settings = defaultSettings();
+  else {
+    const settings = fastSettings(input.settings);
+    if (settings === INVALID) return INVALID;
+    out.settings = settings;
+  }
+  return out as unknown as VersionedLedger;
+}
+
+export const TransactionSchema = z.withParser(TransactionRules, fastTransaction);
+export const CustomFrequencySchema = z.withParser(CustomFrequencyRules, fastCustomFrequency);
+export const ScheduleSchema = z.withParser(ScheduleRules, fastSchedule);
+export const CategorySchema = z.withParser(CategoryRules, fastCategory);
+export const LedgerSettingsSchema = z.withParser(LedgerSettingsRules, fastSettings);
+export const LedgerSchema = z.withParser(LedgerRules, fastLedger);
+
+/** The rules without their fast paths, for tests that compare the two. */
+export const ruleSetsWithoutFastPath = {
+  TransactionSchema: TransactionRules,
+  CustomFrequencySchema: CustomFrequencyRules,
+  ScheduleSchema: ScheduleRules,
+  CategorySchema: CategoryRules,
+  LedgerSettingsSchema: LedgerSettingsRules,
+  LedgerSchema: LedgerRules,
+};
+
+// The schemas' results are the record types above.
+type Exact<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
+const _sameShapes: [
+  Exact<z.output<typeof TransactionSchema>, Transaction>,
+  Exact<z.output<typeof ScheduleSchema>, Schedule>,
+  Exact<z.output<typeof CategorySchema>, Category>,
+  Exact<z.output<typeof LedgerSettingsSchema>, LedgerSettings>,
+  Exact<z.output<typeof LedgerSchema>, VersionedLedger>,
+] = [true, true, true, true, true];
+void _sameShapes;
+
+/** A new random version 4 UUID in lower case. */
+export function newId(): string {
+  return platform().randomUUID().toLowerCase();
+}
+
+const DEFAULT_CATEGORIES: readonly (readonly [string, string, EntryType, string, string])[] = [
+  ["1", "Salary", "income", "#10b981", "pi-money-bill"],
+  ["2", "Freelance", "income", "#3b82f6", "pi-briefcase"],
+  ["3", "Investments", "income", "#8b5cf6", "pi-chart-line"],
+  ["4", "Other Income", "income", "#6366f1", "pi-plus-circle"],
+  ["5", "Housing", "expense", "#3478D4", "pi-home"],
+  ["6", "Transportation", "expense", "#D28B24", "pi-car"],
+  ["7", "Food & Dining", "expense", "#0B968E", "pi-shopping-cart"],
+  ["8", "Utilities", "expense", "#7865C9", "pi-bolt"],
+  ["9", "Healthcare", "expense", "#06b6d4", "pi-heart"],
+  ["10", "Entertainment", "expense", "#BD557D", "pi-star"],
+  ["11", "Shopping", "expense", "#f97316", "pi-shopping-bag"],
+  ["12", "Other Expenses", "expense", "#64748b", "pi-ellipsis-h"],
+  ["13", "Emergency Fund", "savings", "#10b981", "pi-shield"],
+  ["14", "Retirement Savings", "savings", "#8b5cf6", "pi-chart-line"],
+  ["15", "Investment Account", "savings", "#3b82f6", "pi-wallet"],
+  ["16", "Down Payment Fund", "savings", "#7865C9", "pi-home"],
+  ["17", "General Savings", "savings", "#06b6d4", "pi-database"],
+];
+
+/** The seventeen default categories, built new on every call. */
+export function createDefaultCategories(): Category[] {
+  return DEFAULT_CATEGORIES.map(([id, name, type, color, icon]) => ({ id, name, type, color, icon }));
+}
+
+export function defaultSettings(): LedgerSettings {
+  return { currency: "USD", startOfWeek: 0, defaultCategories: true };
+}
+
+/** A ledger with the default categories and nothing else. */
+export function createEmptyLedger(): Ledger {
+  return {
+    transactions: [],
+    recurringTransactions: [],
+    categories: createDefaultCategories(),
+    settings: defaultSettings(),
+  };
+}
