@@ -8,12 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "ledger/digest.hpp"
 #include "ledger/pending_files.hpp"
@@ -34,10 +37,12 @@ void reach(detail::Stage stage) {
 
 bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+// Returns how many leading bytes are whole valid characters; what follows is
+// at most the start of one character cut off by the end. -1 when invalid.
+std::ptrdiff_t utf8_whole_prefix(const unsigned char* begin, std::size_t size) {
+  const unsigned char* p = begin;
+  const unsigned char* end = begin + size;
   while (p < end) {
     // Eight ASCII bytes at a time: ledgers are mostly ASCII.
     while (end - p >= 8) {
@@ -62,17 +67,27 @@ bool valid_utf8(std::string_view s) {
     } else if (c >= 0xf0 && c <= 0xf4) {
       extra = 3, min = 0x10000, cp = c & 0x07;
     } else {
-      return false;
+      return -1;
     }
-    if (end - p <= extra) return false;
+    if (end - p <= extra) {
+      for (const unsigned char* q = p + 1; q < end; ++q) {
+        if ((*q & 0xc0) != 0x80) return -1;
+      }
+      break;
+    }
     for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xc0) != 0x80) return false;
+      if ((p[i] & 0xc0) != 0x80) return -1;
       cp = (cp << 6) | (p[i] & 0x3f);
     }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
     p += extra + 1;
   }
-  return true;
+  return p - begin;
+}
+
+bool valid_utf8(std::string_view s) {
+  return utf8_whole_prefix(reinterpret_cast<const unsigned char*>(s.data()), s.size()) ==
+         static_cast<std::ptrdiff_t>(s.size());
 }
 
 // The last component of a path, the way a path library names it: trailing
@@ -115,6 +130,20 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   int get() const { return fd_; }
   // Closes now and reports whether the close succeeded.
   bool close() {
@@ -127,17 +156,24 @@ class Descriptor {
   int fd_;
 };
 
+// Writes in pieces and starts each piece's write-back at once, so that the
+// device is busy while the rest is still copied and the final flush waits
+// less.
 bool write_all(int fd, std::string_view bytes) {
+  constexpr std::size_t kPiece = 2 * 1024 * 1024;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
+  off_t offset = 0;
   while (left > 0) {
-    // Linux writes at most about 2 GiB per call; stay well below.
-    ssize_t n = ::write(fd, p, left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30));
+    ssize_t n = ::write(fd, p, left < kPiece ? left : kPiece);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
+    // Only a hint; the fsync that follows is what counts.
+    ::sync_file_range(fd, offset, n, SYNC_FILE_RANGE_WRITE);
     p += n;
+    offset += n;
     left -= static_cast<std::size_t>(n);
   }
   return true;
@@ -213,7 +249,11 @@ std::string name(std::string_view path) {
   return std::string(file);
 }
 
-std::string read_text(std::string_view path_view) {
+namespace {
+
+// Opens a linked file for reading: a regular file within the limit, not
+// reached through a symbolic link, and the very file whose status was taken.
+Descriptor open_for_reading(std::string_view path_view) {
   if (has_nul(path_view)) fail(messages::access);
   const std::string path(path_view);
   struct stat looked;
@@ -232,24 +272,66 @@ std::string read_text(std::string_view path_view) {
     fail(messages::not_regular);
   }
   reach(detail::Stage::read_opened);
+  return fd;
+}
 
-  // One byte past the size seen, to notice growth; never past the limit + 1.
-  constexpr std::size_t bound = kSizeLimit + 1;
+// Never more than the limit plus one byte, however the file grows meanwhile.
+constexpr std::size_t kReadBound = kSizeLimit + 1;
+
+ssize_t read_some(int fd, void* into, std::size_t size) {
+  while (true) {
+    ssize_t n = ::read(fd, into, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// read_text's checks and outcome without keeping the text: its digest. The
+// file stays open in *kept.
+std::string digest_of_file(std::string_view path, Descriptor* kept) {
+  Descriptor& fd = *kept;
+  fd = open_for_reading(path);
+  // A piece that stays in the cache while it is checked and hashed.
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPiece + 4]);
+  Sha256 sha;
+  std::size_t total = 0;
+  std::size_t carried = 0;  // the start of a character cut by the last piece
+  while (total < kReadBound) {
+    std::size_t want = std::min(kPiece, kReadBound - total);
+    ssize_t n = read_some(fd.get(), buffer.get() + carried, want);
+    if (n < 0) fail(messages::access);
+    if (n == 0) break;
+    sha.update(buffer.get() + carried, static_cast<std::size_t>(n));
+    total += static_cast<std::size_t>(n);
+    std::size_t held = carried + static_cast<std::size_t>(n);
+    std::ptrdiff_t whole = utf8_whole_prefix(buffer.get(), held);
+    if (whole < 0) fail(messages::access);
+    carried = held - static_cast<std::size_t>(whole);
+    std::memmove(buffer.get(), buffer.get() + whole, carried);
+  }
+  if (carried > 0) fail(messages::access);
+  if (total > kSizeLimit) fail(messages::too_large);
+  return sha.hex();
+}
+
+}  // namespace
+
+std::string read_text(std::string_view path) {
+  Descriptor fd = open_for_reading(path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fail(messages::access);
+  // One byte past the size seen, to notice growth.
   std::string text;
-  std::size_t capacity = static_cast<std::size_t>(opened.st_size) + 1;
-  if (capacity > bound) capacity = bound;
+  std::size_t capacity = std::min(static_cast<std::size_t>(st.st_size) + 1, kReadBound);
   text.resize(capacity);
   std::size_t filled = 0;
   while (true) {
     if (filled == text.size()) {
-      if (text.size() == bound) break;
-      text.resize(text.size() * 2 < bound ? text.size() * 2 : bound);
+      if (text.size() == kReadBound) break;
+      text.resize(std::min(text.size() * 2, kReadBound));
     }
-    ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(messages::access);
-    }
+    ssize_t n = read_some(fd.get(), text.data() + filled, text.size() - filled);
+    if (n < 0) fail(messages::access);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
@@ -267,7 +349,8 @@ bool is_ledger_envelope(std::string_view text) {
   static constexpr std::string_view end_row = "\r\nend,plumobudget.v1,";
   if (text.size() < header.size() || text.size() > kSizeLimit) return false;
   if (text.substr(0, header.size()) != header) return false;
-  return text.find(end_row) != std::string_view::npos;
+  // From the back: the end row is normally the last line.
+  return text.rfind(end_row) != std::string_view::npos;
 }
 
 void store(std::string_view path_view, std::string_view text,
@@ -301,10 +384,20 @@ void store(std::string_view path_view, std::string_view text,
 
   if (expected) {
     // Still the version the caller last saw? Exact comparison, case included.
-    if (digest(read_text(path)) != *expected) fail(messages::changed);
+    // (read_text's checks and messages, without holding the old text)
+    Descriptor old_file;
+    if (digest_of_file(path, &old_file) != *expected) fail(messages::changed);
     reach(detail::Stage::store_checked);
     if (::rename(temporary_path.c_str(), path.c_str()) != 0) fail(messages::access);
     temporary.keep();
+    // The old file is freed with its last reference, which for a large file
+    // takes a while; let that happen off the caller's path.
+    const int old_fd = old_file.release();
+    try {
+      std::thread([old_fd] { ::close(old_fd); }).detach();
+    } catch (...) {
+      ::close(old_fd);
+    }
   } else {
     reach(detail::Stage::store_checked);
     // Never over an existing file: an exclusive rename, or a hard link where

@@ -251,6 +251,43 @@ TEST_F(Store, RefusesAFileThatIsNoLongerTheExpectedVersion) {
   EXPECT_EQ(entries(), std::vector<std::string>{"Budget.csv"});
 }
 
+// The re-check reads the target as read_text does, piece by piece.
+TEST_F(Store, ReChecksTheTargetAsReadTextWouldReadIt) {
+  // Two-byte characters cut by every piece boundary, an odd-sized tail.
+  std::string wide = kHeader;
+  while (wide.size() < 3 * 256 * 1024 + 5) wide += "caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x92\xb6,";
+  wide += "\r\n" + kEnd;
+  struct Case {
+    std::string current;
+    const char* message;
+  };
+  const Case cases[] = {
+      {wide, ""},
+      {wide.substr(0, 1) + "x" + wide.substr(1), ""},
+      {"\xef\xbb\xbf" + old_, ""},
+      {ledger_text(kSizeLimit), ""},
+      {"record,\xc3\x28 invalid\r\n" + kEnd, messages::access},
+      {old_ + "\xe2\x82", messages::access},
+      {ledger_text(kSizeLimit + 1), messages::not_regular},
+  };
+  for (const auto& c : cases) {
+    write_file(target_, c.current);
+    // The expected digest is the file's own, so only the read can refuse.
+    EXPECT_EQ(message_of([&] { store(target_, new_, digest(c.current)); }), c.message)
+        << c.current.size();
+    EXPECT_EQ(read_file(target_), *c.message ? c.current : new_);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Budget.csv"});
+  }
+  // Growing past the limit after the descriptor was checked.
+  write_file(target_, ledger_text(kSizeLimit));
+  detail::set_test_hook([&](Stage stage) {
+    if (stage == Stage::read_opened) std::ofstream(target_, std::ios::app) << "zz";
+  });
+  EXPECT_EQ(message_of([&] { store(target_, new_, digest(ledger_text(kSizeLimit))); }),
+            messages::too_large);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Budget.csv"});
+}
+
 TEST_F(Store, RefusesATargetThatVanishedOrBecameALink) {
   EXPECT_EQ(message_of([&] { store(target_, new_, digest(old_)); }), messages::access);
   EXPECT_TRUE(entries().empty());
