@@ -433,19 +433,23 @@ std::string selected(const std::filesystem::path& config_dir) {
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) fail(messages::access);
   // A path is short; anything near this bound is no remembered link.
   constexpr std::size_t bound = 1 << 20;
-  std::string content(bound + 1, '\0');
+  std::string content(std::min(static_cast<std::size_t>(st.st_size), bound) + 1, '\0');
   std::size_t filled = 0;
-  while (filled < content.size()) {
-    ssize_t n = ::read(fd.get(), content.data() + filled, content.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(messages::access);
+  while (true) {
+    if (filled == content.size()) {
+      if (content.size() > bound) break;
+      content.resize(std::min(content.size() * 2, bound + 1));
     }
+    ssize_t n = read_some(fd.get(), content.data() + filled, content.size() - filled);
+    if (n < 0) fail(messages::access);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
   if (filled > bound) fail(messages::access);
   content.resize(filled);
+  // The JSON reader would skip a byte-order mark; only white space may
+  // surround the string.
+  if (content.rfind("\xef\xbb\xbf", 0) == 0) fail(messages::access);
   std::string path;
   try {
     auto value = nlohmann::json::parse(content);

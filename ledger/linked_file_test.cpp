@@ -383,6 +383,8 @@ TEST_F(Link, ReadsOnlyOneJsonStringHoldingALinkedPath) {
       {"42", messages::access},
       {"[\"/a/b.csv\"]", messages::access},
       {"\"/a/b.csv\" x", messages::access},
+      {"\xef\xbb\xbf\"/a/b.csv\"", messages::access},
+      {"/* c */ \"/a/b.csv\"", messages::access},
       {"\"/a/b.csv\"\"/c.csv\"", messages::access},
       {"", messages::access},
       {"\"/a/b.csv", messages::access},
