@@ -1,0 +1,267 @@
+// The budget engine: every figure a screen shows, computed from the ledger on
+// each change with no cache. All sums run in whole cents. The month summary
+// makes a fixed number of linear passes over the transactions.
+
+import { addDays, addMonths, lastDayOfMonth } from "./dates";
+import { fromCents, toCents } from "./money";
+import type { Category, Ledger, Transaction } from "./records";
+import { expandSchedules } from "./schedules";
+
+export interface BudgetTotals {
+  income: number;
+  expense: number;
+  savings: number;
+  net: number;
+  available: number;
+  /** Percent of income set aside, one decimal; null without income. */
+  savingsRate: number | null;
+}
+
+export interface BreakdownEntry {
+  id: string;
+  name: string;
+  amount: number;
+}
+
+export interface CategoryBudget {
+  category: Category;
+  spent: number;
+  carry: number;
+  limit: number | null;
+  remaining: number | null;
+  fraction: number | null;
+}
+
+export interface TrendPoint extends BudgetTotals {
+  period: string;
+}
+
+export interface MonthSummary {
+  month: string;
+  asOf: string;
+  rows: Transaction[];
+  future: Transaction[];
+  actual: BudgetTotals;
+  forecast: BudgetTotals;
+  breakdown: BreakdownEntry[];
+  positiveSpending: number;
+  budgets: CategoryBudget[];
+  trend: TrendPoint[];
+}
+
+type Entry = Pick<Transaction, "type" | "amount" | "refund">;
+type CategorisedEntry = Pick<Transaction, "type" | "amount" | "refund" | "category" | "date">;
+
+/**
+ * Cents of an amount. Record amounts (at most two decimals, at most a billion)
+ * take the quick road: when amount × 100 rounds to a whole number that divides
+ * back to the very same double, that number is exactly what `toCents` gives.
+ * Anything else goes through `toCents` itself.
+ */
+function centsOf(amount: number): number {
+  if (amount <= 1e9 && amount >= -1e9) {
+    const cents = Math.round(amount * 100);
+    if (cents / 100 === amount) return cents;
+  }
+  return toCents(amount);
+}
+
+function signedCents(entry: Entry): number {
+  const cents = centsOf(entry.amount);
+  return entry.type === "expense" && entry.refund === true ? -cents : cents;
+}
+
+/** The entry's amount, negative for a refund on an expense. */
+export function signedAmount(entry: Entry): number {
+  return entry.type === "expense" && entry.refund === true ? -entry.amount : entry.amount;
+}
+
+function totalsFromCents(income: number, expense: number, savings: number): BudgetTotals {
+  const net = income - expense;
+  return {
+    income: fromCents(income),
+    expense: fromCents(expense),
+    savings: fromCents(savings),
+    net: fromCents(net),
+    available: fromCents(net - savings),
+    // Math.round takes halves upwards: 62.5 tenths of a percent show as 6.3.
+    savingsRate: income > 0 ? Math.round((savings * 1000) / income) / 10 : null,
+  };
+}
+
+export function computeTotals(entries: readonly Entry[]): BudgetTotals {
+  let income = 0;
+  let expense = 0;
+  let savings = 0;
+  for (const entry of entries) {
+    const cents = signedCents(entry);
+    if (entry.type === "income") income += cents;
+    else if (entry.type === "expense") expense += cents;
+    else if (entry.type === "savings") savings += cents;
+  }
+  return totalsFromCents(income, expense, savings);
+}
+
+let collator: Intl.Collator | null = null;
+
+/** Spending per category of the expense entries, largest first, then by name. */
+export function expenseBreakdown(entries: readonly CategorisedEntry[], categories: readonly Category[]): BreakdownEntry[] {
+  const sums = new Map<string, number>();
+  for (const entry of entries) {
+    if (entry.type !== "expense") continue;
+    sums.set(entry.category, (sums.get(entry.category) ?? 0) + signedCents(entry));
+  }
+  const names = new Map<string, string>();
+  for (const category of categories) if (!names.has(category.id)) names.set(category.id, category.name);
+  const rows = [...sums].map(([id, cents]) => ({ id, name: names.get(id) ?? "Uncategorized", cents }));
+  collator ??= new Intl.Collator();
+  const compare = collator.compare;
+  rows.sort((a, b) => b.cents - a.cents || compare(a.name, b.name));
+  return rows.map(({ id, name, cents }) => ({ id, name, amount: fromCents(cents) }));
+}
+
+/** year × 12 + (month − 1), from a "YYYY-MM" or "YYYY-MM-DD" text. */
+export function monthIndex(text: string): number {
+  const year =
+    (text.charCodeAt(0) - 48) * 1000 + (text.charCodeAt(1) - 48) * 100 + (text.charCodeAt(2) - 48) * 10 + (text.charCodeAt(3) - 48);
+  const month = (text.charCodeAt(5) - 48) * 10 + (text.charCodeAt(6) - 48);
+  return year * 12 + month - 1;
+}
+
+function carryCents(limitCents: number, month: number, start: number | null, spentCents: (index: number) => number): number {
+  if (start === null) return 0;
+  let carry = 0;
+  for (let index = start; index < month; index++) carry = limitCents + carry - spentCents(index);
+  return carry;
+}
+
+/**
+ * What a rollover category carries into a month: from the start month on, each
+ * month adds its limit and takes off its spending. Not bounded below or above.
+ */
+export function rolloverCarry(
+  baseLimit: number,
+  month: number,
+  startMonth: number | null | undefined,
+  spendingOf: (index: number) => number,
+): number {
+  return fromCents(carryCents(centsOf(baseLimit), month, startMonth ?? null, (index) => centsOf(spendingOf(index))));
+}
+
+interface Spending {
+  /** Cents by month index, kept only where the carry needs the history. */
+  byMonth: Map<number, number> | null;
+  inMonth: number;
+  earliest: number | null;
+}
+
+/** Limits, carries and spending of every expense category for the month, in list order. */
+export function computeBudgets(categories: readonly Category[], entries: readonly CategorisedEntry[], month: string): CategoryBudget[] {
+  const target = monthIndex(month);
+  const spending = new Map<string, Spending>();
+  for (const category of categories) {
+    if (category.type !== "expense" || spending.has(category.id)) continue;
+    const history = category.rollover === true && category.budgetLimit !== undefined && category.budgetLimit !== null;
+    spending.set(category.id, { byMonth: history ? new Map() : null, inMonth: 0, earliest: null });
+  }
+  for (const entry of entries) {
+    if (entry.type !== "expense") continue;
+    const own = spending.get(entry.category);
+    if (!own) continue;
+    const index = monthIndex(entry.date);
+    // Spending after the month changes neither the month nor what it carries in.
+    if (index > target) continue;
+    const cents = signedCents(entry);
+    if (index === target) own.inMonth += cents;
+    if (own.earliest === null || index < own.earliest) own.earliest = index;
+    if (own.byMonth) own.byMonth.set(index, (own.byMonth.get(index) ?? 0) + cents);
+  }
+  const budgets: CategoryBudget[] = [];
+  for (const category of categories) {
+    if (category.type !== "expense") continue;
+    const own = spending.get(category.id)!;
+    const base = category.budgetLimit;
+    let carry = 0;
+    if (own.byMonth && base !== undefined && base !== null) {
+      const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : own.earliest;
+      const byMonth = own.byMonth;
+      carry = carryCents(centsOf(base), target, start, (index) => byMonth.get(index) ?? 0);
+    }
+    const limit = base !== undefined && base !== null ? centsOf(base) + carry : null;
+    const spent = own.inMonth;
+    let fraction: number | null = null;
+    if (limit !== null) {
+      if (limit > 0) fraction = Math.max(0, spent / limit);
+      else fraction = spent > 0 || limit < 0 ? 1 : 0;
+    }
+    budgets.push({
+      category,
+      spent: fromCents(spent),
+      carry: fromCents(carry),
+      limit: limit === null ? null : fromCents(limit),
+      remaining: limit === null ? null : fromCents(limit - spent),
+      fraction,
+    });
+  }
+  return budgets;
+}
+
+const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
+const byDateDescending = (a: Transaction, b: Transaction) => (a.date > b.date ? -1 : a.date < b.date ? 1 : 0);
+
+/** Everything the month's screens show, for the ledger as it stands on `asOf`. */
+export function summarizeMonth(ledger: Ledger, month: string, asOf: string): MonthSummary {
+  const first = month + "-01";
+  const last = lastDayOfMonth(month);
+  const target = monthIndex(month);
+
+  // Pass 1: posted entries, and the month's entries after asOf.
+  const posted: Transaction[] = [];
+  const laterInMonth: Transaction[] = [];
+  for (const entry of ledger.transactions) {
+    if (entry.date <= asOf) posted.push(entry);
+    else if (entry.date >= first && entry.date <= last) laterInMonth.push(entry);
+  }
+
+  // Pass 2: the six trend months over the posted entries; the last is the month itself.
+  const trendCents = new Array<number>(18).fill(0);
+  const rows: Transaction[] = [];
+  for (const entry of posted) {
+    const k = monthIndex(entry.date) - target + 5;
+    if (k < 0 || k > 5) continue;
+    if (k === 5) rows.push(entry);
+    const slot = entry.type === "income" ? 0 : entry.type === "expense" ? 1 : entry.type === "savings" ? 2 : -1;
+    if (slot >= 0) trendCents[k * 3 + slot] += signedCents(entry);
+  }
+  rows.sort(byDateDescending);
+
+  const dayAfter = addDays(asOf, 1);
+  const scheduled = expandSchedules(ledger.recurringTransactions, dayAfter > first ? dayAfter : first, last);
+  const future = laterInMonth.concat(scheduled).sort(byDateAscending);
+
+  const actual = totalsFromCents(trendCents[15], trendCents[16], trendCents[17]);
+  const breakdown = expenseBreakdown(rows, ledger.categories);
+  let positive = 0;
+  for (const item of breakdown) if (item.amount > 0) positive += centsOf(item.amount);
+
+  const trend: TrendPoint[] = [];
+  for (let k = 0; k < 6; k++) {
+    trend.push({
+      period: addMonths(month, k - 5),
+      ...totalsFromCents(trendCents[k * 3], trendCents[k * 3 + 1], trendCents[k * 3 + 2]),
+    });
+  }
+
+  return {
+    month,
+    asOf,
+    rows,
+    future,
+    actual,
+    forecast: computeTotals(rows.concat(future)),
+    breakdown,
+    positiveSpending: fromCents(positive),
+    budgets: computeBudgets(ledger.categories, posted, month),
+    trend,
+  };
+}
