@@ -128,6 +128,10 @@ export function monthIndex(text: string): number {
   return year * 12 + month - 1;
 }
 
+function dayOfMonth(date: string): number {
+  return (date.charCodeAt(8) - 48) * 10 + (date.charCodeAt(9) - 48);
+}
+
 function carryCents(limitCents: number, month: number, start: number | null, spentCents: (index: number) => number): number {
   if (start === null) return 0;
   let carry = 0;
@@ -155,55 +159,83 @@ interface Spending {
   earliest: number | null;
 }
 
-/** Limits, carries and spending of every expense category for the month, in list order. */
-export function computeBudgets(categories: readonly Category[], entries: readonly CategorisedEntry[], month: string): CategoryBudget[] {
-  const target = monthIndex(month);
-  const spending = new Map<string, Spending>();
-  for (const category of categories) {
-    if (category.type !== "expense" || spending.has(category.id)) continue;
-    const history = category.rollover === true && category.budgetLimit !== undefined && category.budgetLimit !== null;
-    spending.set(category.id, { byMonth: history ? new Map() : null, inMonth: 0, earliest: null });
+/** Collects expense spending per category up to the target month, then gives the budgets. */
+class BudgetSpending {
+  private readonly spending = new Map<string, Spending>();
+  /** Whether any category carries a rollover, and so needs months before the target. */
+  anyHistory = false;
+
+  constructor(
+    private readonly categories: readonly Category[],
+    private readonly target: number,
+  ) {
+    for (const category of categories) {
+      if (category.type !== "expense" || this.spending.has(category.id)) continue;
+      const history = category.rollover === true && category.budgetLimit !== undefined && category.budgetLimit !== null;
+      this.spending.set(category.id, { byMonth: history ? new Map() : null, inMonth: 0, earliest: null });
+      if (history) this.anyHistory = true;
+    }
   }
-  for (const entry of entries) {
-    if (entry.type !== "expense") continue;
-    const own = spending.get(entry.category);
-    if (!own) continue;
-    const index = monthIndex(entry.date);
-    // Spending after the month changes neither the month nor what it carries in.
-    if (index > target) continue;
+
+  /** An expense entry of a month before the target: it matters only to the carry of rollover categories. */
+  addEarlier(entry: CategorisedEntry, index: number): void {
+    const own = this.spending.get(entry.category);
+    if (!own || !own.byMonth) return;
     const cents = signedCents(entry);
-    if (index === target) own.inMonth += cents;
+    if (own.earliest === null || index < own.earliest) own.earliest = index;
+    own.byMonth.set(index, (own.byMonth.get(index) ?? 0) + cents);
+  }
+
+  /** One expense entry's signed cents in a month. */
+  add(category: string, index: number, cents: number): void {
+    // Spending after the month changes neither the month nor what it carries in.
+    if (index > this.target) return;
+    const own = this.spending.get(category);
+    if (!own) return;
+    if (index === this.target) own.inMonth += cents;
     if (own.earliest === null || index < own.earliest) own.earliest = index;
     if (own.byMonth) own.byMonth.set(index, (own.byMonth.get(index) ?? 0) + cents);
   }
-  const budgets: CategoryBudget[] = [];
-  for (const category of categories) {
-    if (category.type !== "expense") continue;
-    const own = spending.get(category.id)!;
-    const base = category.budgetLimit;
-    let carry = 0;
-    if (own.byMonth && base !== undefined && base !== null) {
-      const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : own.earliest;
-      const byMonth = own.byMonth;
-      carry = carryCents(centsOf(base), target, start, (index) => byMonth.get(index) ?? 0);
+
+  budgets(): CategoryBudget[] {
+    const budgets: CategoryBudget[] = [];
+    for (const category of this.categories) {
+      if (category.type !== "expense") continue;
+      const own = this.spending.get(category.id)!;
+      const base = category.budgetLimit;
+      let carry = 0;
+      if (own.byMonth && base !== undefined && base !== null) {
+        const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : own.earliest;
+        const byMonth = own.byMonth;
+        carry = carryCents(centsOf(base), this.target, start, (index) => byMonth.get(index) ?? 0);
+      }
+      const limit = base !== undefined && base !== null ? centsOf(base) + carry : null;
+      const spent = own.inMonth;
+      let fraction: number | null = null;
+      if (limit !== null) {
+        if (limit > 0) fraction = Math.max(0, spent / limit);
+        else fraction = spent > 0 || limit < 0 ? 1 : 0;
+      }
+      budgets.push({
+        category,
+        spent: fromCents(spent),
+        carry: fromCents(carry),
+        limit: limit === null ? null : fromCents(limit),
+        remaining: limit === null ? null : fromCents(limit - spent),
+        fraction,
+      });
     }
-    const limit = base !== undefined && base !== null ? centsOf(base) + carry : null;
-    const spent = own.inMonth;
-    let fraction: number | null = null;
-    if (limit !== null) {
-      if (limit > 0) fraction = Math.max(0, spent / limit);
-      else fraction = spent > 0 || limit < 0 ? 1 : 0;
-    }
-    budgets.push({
-      category,
-      spent: fromCents(spent),
-      carry: fromCents(carry),
-      limit: limit === null ? null : fromCents(limit),
-      remaining: limit === null ? null : fromCents(limit - spent),
-      fraction,
-    });
+    return budgets;
   }
-  return budgets;
+}
+
+/** Limits, carries and spending of every expense category for the month, in list order. */
+export function computeBudgets(categories: readonly Category[], entries: readonly CategorisedEntry[], month: string): CategoryBudget[] {
+  const spending = new BudgetSpending(categories, monthIndex(month));
+  for (const entry of entries) {
+    if (entry.type === "expense") spending.add(entry.category, monthIndex(entry.date), signedCents(entry));
+  }
+  return spending.budgets();
 }
 
 const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
@@ -215,23 +247,33 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const last = lastDayOfMonth(month);
   const target = monthIndex(month);
 
-  // Pass 1: posted entries, and the month's entries after asOf.
-  const posted: Transaction[] = [];
-  const laterInMonth: Transaction[] = [];
-  for (const entry of ledger.transactions) {
-    if (entry.date <= asOf) posted.push(entry);
-    else if (entry.date >= first && entry.date <= last) laterInMonth.push(entry);
-  }
-
-  // Pass 2: the six trend months over the posted entries; the last is the month itself.
+  // One pass over the transactions: the posted ones feed the six trend months
+  // (the last is the month itself), the rows and the budgets. Months and days are
+  // read from the date's digits; for valid dates that orders exactly as the text.
+  const asOfMonth = monthIndex(asOf);
+  const asOfDay = dayOfMonth(asOf);
   const trendCents = new Array<number>(18).fill(0);
   const rows: Transaction[] = [];
-  for (const entry of posted) {
-    const k = monthIndex(entry.date) - target + 5;
-    if (k < 0 || k > 5) continue;
-    if (k === 5) rows.push(entry);
-    const slot = entry.type === "income" ? 0 : entry.type === "expense" ? 1 : entry.type === "savings" ? 2 : -1;
-    if (slot >= 0) trendCents[k * 3 + slot] += signedCents(entry);
+  const laterInMonth: Transaction[] = [];
+  const spending = new BudgetSpending(ledger.categories, target);
+  for (const entry of ledger.transactions) {
+    const date = entry.date;
+    const index = monthIndex(date);
+    const posted = index < asOfMonth || (index === asOfMonth && dayOfMonth(date) <= asOfDay);
+    if (!posted) {
+      if (index === target) laterInMonth.push(entry);
+      continue;
+    }
+    const k = index - target + 5;
+    if (k >= 0 && k <= 5) {
+      const type = entry.type;
+      const cents = signedCents(entry);
+      if (k === 5) rows.push(entry);
+      trendCents[k * 3 + (type === "income" ? 0 : type === "expense" ? 1 : 2)] += cents;
+      if (type === "expense") spending.add(entry.category, index, cents);
+    } else if (k < 0 && spending.anyHistory && entry.type === "expense") {
+      spending.addEarlier(entry, index);
+    }
   }
   rows.sort(byDateDescending);
 
@@ -261,7 +303,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
     forecast: computeTotals(rows.concat(future)),
     breakdown,
     positiveSpending: fromCents(positive),
-    budgets: computeBudgets(ledger.categories, posted, month),
+    budgets: spending.budgets(),
     trend,
   };
 }

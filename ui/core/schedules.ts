@@ -101,14 +101,17 @@ export function matchesSchedule(schedule: Schedule, d: number, s: number): boole
  * on or after `from` when given), after its cursor, in ascending order. Lazy: a
  * caller that stops early pays only for the days it walked.
  */
-export function* scheduleOccurrences(schedule: Schedule, through: string, from?: string): Generator<Occurrence> {
+export function scheduleOccurrences(schedule: Schedule, through: string, from?: string): Generator<Occurrence> {
+  return occurrences(schedule, dayNumber(through), from === undefined ? undefined : dayNumber(from));
+}
+
+/** `scheduleOccurrences` with the period already in day numbers. */
+function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined): Generator<Occurrence> {
   if (schedule.paused === true) return;
   const s = dayNumber(schedule.startDate);
-  const T = dayNumber(through);
-  const E = Math.min(dayNumber(schedule.endDate ?? LAST_DATE), T + 2);
+  const E = Math.min(schedule.endDate === undefined ? LAST_DAY : dayNumber(schedule.endDate), T + 2);
   let F = s;
   if (schedule.lastGenerated !== undefined) F = Math.max(F, dayNumber(schedule.lastGenerated) + 1);
-  const fromDay = from === undefined ? undefined : dayNumber(from);
   if (fromDay !== undefined) F = Math.max(F, fromDay - 2);
   if (F > E) return;
 
@@ -163,8 +166,10 @@ export function dueEntry(occurrence: Occurrence): Transaction {
 export function expandSchedules(schedules: readonly Schedule[], from: string, to: string): Transaction[] {
   if (from > to) return [];
   const entries: Transaction[] = [];
+  const T = dayNumber(to);
+  const fromDay = dayNumber(from);
   for (const schedule of schedules) {
-    for (const occurrence of scheduleOccurrences(schedule, to, from)) entries.push(dueEntry(occurrence));
+    for (const occurrence of occurrences(schedule, T, fromDay)) entries.push(dueEntry(occurrence));
   }
   return entries.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
