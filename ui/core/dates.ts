@@ -59,7 +59,25 @@ function daysInMonth(y: number, m: number): number {
   return m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31;
 }
 
+/** The decimal value of text[from, to), or −1 when a character is not an ASCII digit. */
+function digits(text: string, from: number, to: number): number {
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
 function splitDate(text: string): [number, number, number] {
+  // The usual "YYYY-MM-DD" read digit by digit: schedule walks convert many dates.
+  if (text.length === 10 && text.charCodeAt(4) === 45 && text.charCodeAt(7) === 45) {
+    const y = digits(text, 0, 4);
+    const m = digits(text, 5, 7);
+    const d = digits(text, 8, 10);
+    if (y >= 0 && m >= 0 && d >= 0) return [y, m, d];
+  }
   const t = text.indexOf("T");
   const parts = (t >= 0 ? text.slice(0, t) : text).split("-");
   return [Number(parts[0]), Number(parts[1]), Number(parts[2])];

@@ -52,22 +52,8 @@ export interface MonthSummary {
 type Entry = Pick<Transaction, "type" | "amount" | "refund">;
 type CategorisedEntry = Pick<Transaction, "type" | "amount" | "refund" | "category" | "date">;
 
-/**
- * Cents of an amount. Record amounts (at most two decimals, at most a billion)
- * take the quick road: when amount × 100 rounds to a whole number that divides
- * back to the very same double, that number is exactly what `toCents` gives.
- * Anything else goes through `toCents` itself.
- */
-function centsOf(amount: number): number {
-  if (amount <= 1e9 && amount >= -1e9) {
-    const cents = Math.round(amount * 100);
-    if (cents / 100 === amount) return cents;
-  }
-  return toCents(amount);
-}
-
 function signedCents(entry: Entry): number {
-  const cents = centsOf(entry.amount);
+  const cents = toCents(entry.amount);
   return entry.type === "expense" && entry.refund === true ? -cents : cents;
 }
 
@@ -149,7 +135,7 @@ export function rolloverCarry(
   startMonth: number | null | undefined,
   spendingOf: (index: number) => number,
 ): number {
-  return fromCents(carryCents(centsOf(baseLimit), month, startMonth ?? null, (index) => centsOf(spendingOf(index))));
+  return fromCents(carryCents(toCents(baseLimit), month, startMonth ?? null, (index) => toCents(spendingOf(index))));
 }
 
 interface Spending {
@@ -207,9 +193,9 @@ class BudgetSpending {
       if (own.byMonth && base !== undefined && base !== null) {
         const start = category.rolloverFrom !== undefined ? monthIndex(category.rolloverFrom) : own.earliest;
         const byMonth = own.byMonth;
-        carry = carryCents(centsOf(base), this.target, start, (index) => byMonth.get(index) ?? 0);
+        carry = carryCents(toCents(base), this.target, start, (index) => byMonth.get(index) ?? 0);
       }
-      const limit = base !== undefined && base !== null ? centsOf(base) + carry : null;
+      const limit = base !== undefined && base !== null ? toCents(base) + carry : null;
       const spent = own.inMonth;
       let fraction: number | null = null;
       if (limit !== null) {
@@ -248,32 +234,31 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const target = monthIndex(month);
 
   // One pass over the transactions: the posted ones feed the six trend months
-  // (the last is the month itself), the rows and the budgets. Months and days are
-  // read from the date's digits; for valid dates that orders exactly as the text.
-  const asOfMonth = monthIndex(asOf);
-  const asOfDay = dayOfMonth(asOf);
+  // (the last is the month itself), the rows and the budgets. Dates compare as
+  // text; only those inside the trend months need their month read.
+  const windowStart = addMonths(month, -5) + "-01";
   const trendCents = new Array<number>(18).fill(0);
   const rows: Transaction[] = [];
   const laterInMonth: Transaction[] = [];
   const spending = new BudgetSpending(ledger.categories, target);
+  const history = spending.anyHistory;
   for (const entry of ledger.transactions) {
     const date = entry.date;
-    const index = monthIndex(date);
-    const posted = index < asOfMonth || (index === asOfMonth && dayOfMonth(date) <= asOfDay);
-    if (!posted) {
-      if (index === target) laterInMonth.push(entry);
+    if (date > asOf) {
+      if (date >= first && date <= last) laterInMonth.push(entry);
       continue;
     }
-    const k = index - target + 5;
-    if (k >= 0 && k <= 5) {
-      const type = entry.type;
-      const cents = signedCents(entry);
-      if (k === 5) rows.push(entry);
-      trendCents[k * 3 + (type === "income" ? 0 : type === "expense" ? 1 : 2)] += cents;
-      if (type === "expense") spending.add(entry.category, index, cents);
-    } else if (k < 0 && spending.anyHistory && entry.type === "expense") {
-      spending.addEarlier(entry, index);
+    if (date < windowStart) {
+      if (history && entry.type === "expense") spending.addEarlier(entry, monthIndex(date));
+      continue;
     }
+    const k = monthIndex(date) - target + 5;
+    if (k > 5) continue;
+    const type = entry.type;
+    const cents = signedCents(entry);
+    if (k === 5) rows.push(entry);
+    trendCents[k * 3 + (type === "income" ? 0 : type === "expense" ? 1 : 2)] += cents;
+    if (type === "expense") spending.add(entry.category, k + target - 5, cents);
   }
   rows.sort(byDateDescending);
 
@@ -284,7 +269,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const actual = totalsFromCents(trendCents[15], trendCents[16], trendCents[17]);
   const breakdown = expenseBreakdown(rows, ledger.categories);
   let positive = 0;
-  for (const item of breakdown) if (item.amount > 0) positive += centsOf(item.amount);
+  for (const item of breakdown) if (item.amount > 0) positive += toCents(item.amount);
 
   const trend: TrendPoint[] = [];
   for (let k = 0; k < 6; k++) {
