@@ -1,0 +1,152 @@
+// Test driver for the real window (never shipped): runs the same start-up as
+// plumo-budget, then, once the interface page has loaded, runs the JavaScript
+// file given with --script as the body of an async function in the page. The
+// script talks to the driver through a "plumoTest" message handler that only
+// this program registers:
+//   {do: "keys", keys}        sends real key presses to the window (xdotool)
+//   {do: "screenshot", path}  saves the window as PNG
+//   {do: "result", value}     prints "RESULT <json>" and quits
+// Options: --script FILE, --tamper (serve one script with a changed byte),
+//          --result-timeout MS.
+#include <gdk/x11/gdkx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/embedded_assets.hpp"
+#include "app/shell.hpp"
+#include "desktop/asset_server.hpp"
+
+namespace {
+
+using plumo::app::Shell;
+
+std::string g_script;
+bool g_started = false;
+auto g_t0 = std::chrono::steady_clock::now();
+
+double ms_since_start() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_t0).count();
+}
+
+void save_png(GtkWidget* widget, const std::string& path) {
+  int w = gtk_widget_get_width(widget), h = gtk_widget_get_height(widget);
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, w, h);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  if (node) {
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(w), static_cast<float>(h));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+    gdk_texture_save_to_png(texture, path.c_str());
+    g_object_unref(texture);
+    gsk_render_node_unref(node);
+  }
+  g_object_unref(paintable);
+}
+
+void send_keys(Shell& shell, const std::string& keys) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(shell.window().window()));
+  unsigned long xid = GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
+  std::string cmd = "xdotool windowactivate --sync " + std::to_string(xid) + " key --clearmodifiers " + keys;
+  if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
+}
+
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                         gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  char* text = jsc_value_to_json(value, 0);
+  auto msg = nlohmann::json::parse(text ? text : "null", nullptr, false);
+  g_free(text);
+  std::string what = msg.is_object() ? msg.value("do", "") : "";
+  if (what == "keys") {
+    send_keys(*shell, msg.value("keys", ""));
+  } else if (what == "screenshot") {
+    save_png(GTK_WIDGET(shell->window().window()), msg.value("path", "window.png"));
+  } else if (what == "result") {
+    std::cout << "RESULT " << msg["value"].dump() << std::endl;
+    shell->quit();
+  } else if (what == "elapsed") {
+    JSCValue* out = jsc_value_new_number(jsc_value_get_context(value), ms_since_start());
+    webkit_script_message_reply_return_value(reply, out);
+    g_object_unref(out);
+    return TRUE;
+  }
+  JSCValue* out = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, out);
+  g_object_unref(out);
+  return TRUE;
+}
+
+void start_script(Shell& shell) {
+  if (g_started) return;
+  g_started = true;
+  WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(shell.window().view());
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "plumoTest", nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::plumoTest", G_CALLBACK(on_test_message), &shell);
+  std::string body =
+      "const test = (m) => window.webkit.messageHandlers.plumoTest.postMessage(m);\n"
+      "try { const value = await (async () => {\n" +
+      g_script +
+      "\n})(); await test({do: 'result', value}); }\n"
+      "catch (e) { await test({do: 'result', value: {thrown: String(e && e.message || e)}}); }";
+  webkit_web_view_call_async_javascript_function(shell.window().view(), body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+}
+
+// A copy of the table in which the first script is served with one byte changed
+// while keeping its build-time digest.
+plumo::desktop::AssetTable tampered(const plumo::desktop::AssetTable& original) {
+  static std::vector<plumo::desktop::Asset> assets(original.assets.begin(), original.assets.end());
+  static std::string bytes;
+  for (auto& a : assets) {
+    if (!a.script) continue;
+    plumo::desktop::asset_bytes(a, bytes);
+    bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == ' ' ? '\t' : ' ';
+    a.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    a.size = bytes.size();
+    a.compressed = false;
+    break;
+  }
+  return {assets, original.script_hashes};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script_path;
+  bool tamper = false;
+  int timeout_ms = 60000;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) script_path = argv[++i];
+    else if (a == "--tamper") tamper = true;
+    else if (a == "--result-timeout" && i + 1 < argc) timeout_ms = std::atoi(argv[++i]);
+  }
+  if (!script_path.empty()) {
+    std::ifstream in(script_path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    g_script = ss.str();
+  }
+  static plumo::desktop::AssetTable table = plumo::app::embedded_assets();
+  if (tamper) table = tampered(plumo::app::embedded_assets());
+
+  plumo::app::RunOptions options;
+  options.assets = &table;
+  options.on_page_loaded = [](Shell& shell) {
+    if (!g_script.empty()) start_script(shell);
+  };
+  g_timeout_add(static_cast<guint>(timeout_ms), [](gpointer) -> gboolean {
+    std::cout << "RESULT {\"thrown\":\"driver timeout\"}" << std::endl;
+    std::exit(3);
+  }, nullptr);
+  return plumo::app::run(argc, argv, std::move(options));
+}

@@ -1,0 +1,67 @@
+// The one window "main": a GTK application window hosting a WebKit web view
+// that shows the embedded interface under the application's own scheme, with
+// the bridge as a script message handler with reply. Main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "config/config.hpp"
+#include "desktop/assets.hpp"
+#include "desktop/bridge.hpp"
+
+namespace plumo::desktop {
+
+inline constexpr const char* kScheme = "plumo";
+inline constexpr const char* kOrigin = "plumo://localhost";
+
+// True when `uri` is a page of the application's own origin.
+bool is_app_uri(std::string_view uri);
+
+struct WindowOptions {
+  const config::AppConfig* config = nullptr;
+  const AssetTable* assets = nullptr;
+  std::string csp;
+  std::string data_dir, cache_dir;  // the persistent web data
+  const Bridge* bridge = nullptr;
+  // A link the page tried to open in a new window or with Ctrl/Shift held.
+  std::function<void(const std::string& uri)> open_external;
+  std::function<void()> on_page_loaded;  // each finished load of an app page
+};
+
+class MainWindow {
+ public:
+  MainWindow(GtkApplication* app, WindowOptions options);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  const std::string& label() const { return options_.config->window.label; }
+
+  // Calls the page's event entry point with {event, payload} as JSON text;
+  // `on_error` gets the reason when the call fails.
+  void emit(const std::string& event, const nlohmann::json& payload,
+            std::function<void(const std::string&)> on_error = {});
+
+ private:
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+
+  WindowOptions options_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitNetworkSession* session_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+};
+
+}  // namespace plumo::desktop
