@@ -87,8 +87,6 @@ std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::
     auto fail = [&](const std::string& reason) {
       return "invalid args `" + std::string(arg.name) + "` for command `" + cmd + "`: " + reason;
     };
-    if (call.bytes_payload)
-      return fail("command " + cmd + " expected a value for key " + arg.name + " but the IPC call used a bytes payload");
     bool present = call.args.is_object() && call.args.contains(arg.name);
     if (!present) {
       if (arg.type == ArgType::optional_string) {

@@ -81,8 +81,10 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
     events_.clear();
     if (options_.on_page_loaded) options_.on_page_loaded(*this);
   };
-  window_ = std::make_unique<desktop::MainWindow>(app_, std::move(w));
+  // GTK's application window takes the menu bar that exists when it is added to
+  // the application, so the setup hook's menu is installed just before it.
   setup();
+  window_ = std::make_unique<desktop::MainWindow>(app_, std::move(w));
 }
 
 Shell::~Shell() = default;

@@ -6,6 +6,8 @@
 //   {do: "keys", keys}        sends real key presses to the window (xdotool)
 //   {do: "screenshot", path}  saves the window as PNG
 //   {do: "result", value}     prints "RESULT <json>" and quits
+//   {do: "hashes"}            the embedded scripts' hash sources
+//   {do: "elapsed"}           milliseconds since the driver started
 // Options: --script FILE, --tamper (serve one script with a changed byte),
 //          --result-timeout MS.
 #include <gdk/x11/gdkx.h>
@@ -55,7 +57,7 @@ void save_png(GtkWidget* widget, const std::string& path) {
 void send_keys(Shell& shell, const std::string& keys) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(shell.window().window()));
   unsigned long xid = GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
-  std::string cmd = "xdotool windowactivate --sync " + std::to_string(xid) + " key --clearmodifiers " + keys;
+  std::string cmd = "xdotool windowfocus --sync " + std::to_string(xid) + " key --clearmodifiers " + keys;
   if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
 }
 
@@ -73,6 +75,12 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else if (what == "result") {
     std::cout << "RESULT " << msg["value"].dump() << std::endl;
     shell->quit();
+  } else if (what == "hashes") {
+    std::string list = nlohmann::json(shell->context().assets->hash_sources()).dump();
+    JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(value), list.c_str());
+    webkit_script_message_reply_return_value(reply, out);
+    g_object_unref(out);
+    return TRUE;
   } else if (what == "elapsed") {
     JSCValue* out = jsc_value_new_number(jsc_value_get_context(value), ms_since_start());
     webkit_script_message_reply_return_value(reply, out);

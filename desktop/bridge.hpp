@@ -35,7 +35,6 @@ class Reply {
 struct Call {
   std::string cmd;
   json args = json::object();
-  bool bytes_payload = false;  // the page sent raw bytes instead of a JSON object
 };
 
 // Application commands: returns whether the name was taken (then it answers).

@@ -110,6 +110,7 @@ std::string verify_signature(const PublicKey& key, std::string_view signature, s
 }
 
 bool comment_names_version(std::string_view comment, std::string_view version) {
+  if (version.empty()) return false;
   std::size_t i = 0;
   while (i < comment.size()) {
     while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t')) ++i;

@@ -137,11 +137,6 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     answer.fail("Invalid command call");
     return TRUE;
   }
-  if (jsc_value_object_has_property(value, "args")) {
-    JSCValue* args = jsc_value_object_get_property(value, "args");
-    call.bytes_payload = jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args);
-    g_object_unref(args);
-  }
   self->options_.bridge->handle(self->label(), std::move(call), answer);
   return TRUE;
 }

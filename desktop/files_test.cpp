@@ -1,0 +1,101 @@
+#include "desktop/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace plumo::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "plumo-files-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PickedPaths, OnlyPickedPathsAreAllowed) {
+  TempDir d;
+  fs::create_directories(d.path / "sub");
+  PickedPaths picked;
+  picked.grant(d.path / "backup.json");  // a save dialog's answer may not exist yet
+  EXPECT_TRUE(picked.allows(d.path / "backup.json"));
+  EXPECT_TRUE(picked.allows(d.path / "sub" / ".." / "backup.json"));
+  EXPECT_FALSE(picked.allows(d.path / "other.json"));
+  EXPECT_FALSE(picked.allows(d.path / "Backup.json"));
+  EXPECT_FALSE(picked.allows(d.path));
+  EXPECT_FALSE(picked.allows("backup.json"));
+  EXPECT_FALSE(picked.allows(""));
+  // A link to a picked file reaches that file.
+  std::ofstream(d.path / "backup.json") << "{}";
+  fs::create_symlink(d.path / "backup.json", d.path / "sub" / "link.json");
+  EXPECT_TRUE(picked.allows(d.path / "sub" / "link.json"));
+}
+
+TEST(TextFiles, WriteReplacesThroughATemporaryFileKeepingTheMode) {
+  TempDir d;
+  fs::path file = d.path / "export.csv";
+  std::ofstream(file) << "old";
+  ::chmod(file.c_str(), 0640);
+  write_text_file(file, "new text ✓");
+  EXPECT_EQ(slurp(file), "new text ✓");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
+
+  fs::path fresh = d.path / "fresh.json";
+  mode_t old_mask = ::umask(022);
+  write_text_file(fresh, "{}");
+  ::umask(old_mask);
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(read_text_file(fresh), "{}");
+}
+
+TEST(TextFiles, FailuresLeaveNothingBehind) {
+  TempDir d;
+  EXPECT_THROW(write_text_file(d.path / "missing" / "x.json", "x"), FileError);
+  EXPECT_THROW(write_text_file(d.path, "x"), FileError);
+  EXPECT_THROW(write_text_file(d.path / "bad.txt", std::string("\xff\xfe", 2)), FileError);
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 0);
+
+  std::ofstream(d.path / "latin1.txt") << std::string("caf\xe9");
+  try {
+    read_text_file(d.path / "latin1.txt");
+    ADD_FAILURE();
+  } catch (const FileError& e) {
+    EXPECT_STREQ(e.what(), "The file is not UTF-8 text.");
+  }
+  EXPECT_THROW(read_text_file(d.path / "none.txt"), FileError);
+}
+
+TEST(EventRegistry, ListenersByEvent) {
+  EventRegistry events;
+  long a = events.listen("menu-event");
+  long b = events.listen("menu-event");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(events.has_listeners("menu-event"));
+  EXPECT_FALSE(events.has_listeners("updater-progress"));
+  events.unlisten("menu-event", a);
+  events.unlisten("menu-event", 999);
+  EXPECT_TRUE(events.has_listeners("menu-event"));
+  events.unlisten("menu-event", b);
+  EXPECT_FALSE(events.has_listeners("menu-event"));
+  events.listen("menu-event");
+  events.clear();
+  EXPECT_FALSE(events.has_listeners("menu-event"));
+}
+
+}  // namespace
+}  // namespace plumo::desktop

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real desktop window under Xvfb: each case starts the test driver build of
+# the program (the same start-up with a script hook) and runs one script from
+# e2e/window/ in the page. A case passes when it reports no failures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/native/app/plumo-window-test
+if [ ! -x "$bin" ]; then
+  echo "missing $bin: build the native program first (scripts/build-native)"
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p build/test-logs
+screenshot=$PWD/build/test-logs/window.png
+rm -f "$screenshot"
+# The policy text without its hash sources; the page fills in the hashes the
+# program reports for its embedded scripts.
+csp=$(node -e 'import("./config/csp.mjs").then((m) => process.stdout.write(m.cspText(["@HASHES@"])))')
+token=$(date +%s%N)
+failed=0
+
+run_case() {
+  local name=$1 script=$2 profile=$3
+  shift 3
+  local home="$work/$profile"
+  mkdir -p "$home"
+  {
+    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4]}))' "$csp" "$work/marker-$name" "$screenshot" "$token")"
+    cat "e2e/window/$script"
+  } >"$work/$name.js"
+  local out
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
+    timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+    "$bin" --script "$work/$name.js" "$@" 2>"$work/$name.err" | grep '^RESULT ' || true)
+  if [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
+    echo "window $name: passed"
+  else
+    echo "window $name: FAILED ${out:-no result}"
+    grep -v -e dbus-daemon -e SpiRegistry "$work/$name.err" | tail -n 20 || true
+    failed=1
+  fi
+}
+
+run_case interface interface.js a
+run_case refused refused.js a
+run_case menu menu.js a
+run_case tampered tampered.js b --tamper
+run_case storage-write storage-write.js c
+run_case storage-read storage-read.js c
+if [ ! -s "$screenshot" ]; then
+  echo "window screenshot: FAILED (none taken)"
+  failed=1
+else
+  echo "window screenshot: $screenshot"
+fi
+exit $failed

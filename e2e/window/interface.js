@@ -1,0 +1,38 @@
+// The real interface from the embedded assets, its policy, and command round trips.
+const failures = [];
+const check = (ok, what) => { if (!ok) failures.push(what); };
+const bridge = window.webkit.messageHandlers.plumo;
+const call = (cmd, args = {}) => bridge.postMessage({ cmd, args });
+
+check(location.href === "plumo://localhost/index.html", "page address " + location.href);
+check(document.querySelector("#app")?.children.length > 0, "the interface did not mount");
+check(window.isSecureContext && !!crypto.subtle && typeof crypto.randomUUID() === "string", "no secure context");
+
+const hashes = await test({ do: "hashes" });
+const page = await fetch("/index.html");
+const expectedCsp = EXPECTED.csp.replace("@HASHES@", hashes.join(" "));
+check(page.headers.get("content-security-policy") === expectedCsp, "policy header: " + page.headers.get("content-security-policy"));
+// Every script's build-time digest is in the policy; the entry script's bytes hash to one.
+const entry = document.querySelector("script[type=module]").getAttribute("src");
+const bytes0 = await (await fetch(new URL(entry, location.href))).arrayBuffer();
+const digest = btoa(String.fromCharCode(...new Uint8Array(await crypto.subtle.digest("SHA-256", bytes0))));
+check(hashes.includes(`'sha256-${digest}'`), "entry script digest not in the policy");
+let evalBlocked = false;
+try { (0, eval)("1"); } catch { evalBlocked = true; }
+check(evalBlocked, "eval ran");
+let foreignBlocked = false;
+try { await fetch("https://example.com/"); } catch { foreignBlocked = true; }
+check(foreignBlocked, "a foreign fetch was allowed");
+
+const expectReply = async (cmd, args, want) => {
+  const got = await call(cmd, args);
+  const same = got.ok === want.ok && JSON.stringify(got.value) === JSON.stringify(want.value) && got.error === want.error;
+  check(same, `${cmd}: ${JSON.stringify(got)}`);
+};
+await expectReply("ledger_read", {}, { ok: false, error: "Could not access the linked CSV. Check the folder and its permissions." });
+await expectReply("ledger_write", { text: "x" }, { ok: false, error: "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected" });
+await expectReply("recognize_image", { image: "", barcode: false }, { ok: false, error: "Receipt recognition is not available in this build." });
+await expectReply("ledger_read ", {}, { ok: false, error: "Command ledger_read  not found" });
+await expectReply("plugin:event|listen", { event: "menu-event" }, { ok: true, value: 1 });
+await expectReply("plugin:event|unlisten", { event: "menu-event", id: 1 }, { ok: true, value: null });
+return { failures, title: document.title };

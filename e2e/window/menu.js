@@ -1,0 +1,16 @@
+// Real key presses reach the page as "menu-event"; then a screenshot.
+const failures = [];
+const got = [];
+window.__plumoEvent = (m) => got.push(m);
+const bridge = window.webkit.messageHandlers.plumo;
+await bridge.postMessage({ cmd: "plugin:event|listen", args: { event: "menu-event" } });
+await test({ do: "keys", keys: "ctrl+shift+e" });
+await test({ do: "keys", keys: "ctrl+comma" });
+for (let i = 0; i < 50 && got.length < 2; i++) await new Promise((r) => setTimeout(r, 100));
+const want = [
+  { event: "menu-event", payload: "menu-add-expense" },
+  { event: "menu-event", payload: "menu-preferences" },
+];
+if (JSON.stringify(got) !== JSON.stringify(want)) failures.push("events: " + JSON.stringify(got));
+await test({ do: "screenshot", path: EXPECTED.screenshot });
+return { failures };
