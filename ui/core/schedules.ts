@@ -1,7 +1,7 @@
 // Recurring schedules turned into dated occurrences and the entries they post.
 // Days are day numbers (whole UTC days); texts appear only in results.
 
-import { addDays, dateFromDayNumber, dayNumber, lastDayOfMonth, todayIso, weekdayOfDayNumber } from "./dates";
+import { addDays, dateFromDayNumber, dayNumber, todayIso, weekdayOfDayNumber } from "./dates";
 import type { Schedule, Transaction, WeekendAdjustment } from "./records";
 
 export interface Occurrence {
@@ -33,7 +33,15 @@ export function adjustForWeekend(day: number, mode?: WeekendAdjustment): number 
 }
 
 function daysInMonthOf(year: number, month: number): number {
-  return Number(lastDayOfMonth(String(year).padStart(4, "0") + "-" + String(month).padStart(2, "0")).slice(8));
+  if (month === 2) return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
+}
+
+const TWO_DIGITS = Array.from({ length: 32 }, (_, i) => (i < 10 ? "0" : "") + i);
+
+/** "YYYY-MM-DD" of calendar parts; the walks only meet four-digit years. */
+function civilText(year: number, month: number, day: number): string {
+  return year + "-" + TWO_DIGITS[month] + "-" + TWO_DIGITS[day];
 }
 
 /** Tests whether the frequency falls on a day, given that day's calendar parts. */
@@ -115,22 +123,80 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
   if (fromDay !== undefined) F = Math.max(F, fromDay - 2);
   if (F > E) return;
 
-  const test = dayTest(schedule, schedule.startDate);
   const mode = schedule.weekendAdjustment;
-  // Walk the calendar one day at a time, keeping its parts up to date instead
-  // of converting every day number.
+  const step = cadence(schedule);
+  if (step > 0) {
+    // A fixed cadence from the start date: go straight from one matching day to the next.
+    const r = (F - s) % step;
+    for (let d = r === 0 ? F : F + step - r; d <= E; d += step) {
+      const p = d + shiftForWeekend(weekdayOfDayNumber(d), mode);
+      if (p > T) return;
+      if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
+        const scheduled = dateFromDayNumber(d);
+        yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
+      }
+    }
+    return;
+  }
+  if (step < 0) return;
+
   const first = dateFromDayNumber(F);
   let year = Number(first.slice(0, 4));
   let month = Number(first.slice(5, 7));
   let dom = Number(first.slice(8, 10));
   let monthLength = daysInMonthOf(year, month);
+  const rule = schedule.customFrequency;
+
+  if (schedule.frequency !== "custom" || rule?.type === "monthly") {
+    // Rules by day of the month: visit each month once, at its matching days.
+    const startMonth = Number(schedule.startDate.slice(5, 7));
+    const startDom = Number(schedule.startDate.slice(8, 10));
+    const listed = new Array<boolean>(32).fill(false);
+    let lastDay = false;
+    if (rule?.type === "monthly" && schedule.frequency === "custom") {
+      for (const n of rule.monthDays) {
+        if (n === -1) lastDay = true;
+        else if (n >= 1 && n <= 31) listed[n] = true;
+      }
+    }
+    // 1 monthly, 2 yearly, 3 listed days.
+    const by = schedule.frequency === "monthly" ? 1 : schedule.frequency === "yearly" ? 2 : 3;
+    let monthStart = F - dom + 1;
+    while (monthStart <= E) {
+      const clamped = startDom < monthLength ? startDom : monthLength;
+      const firstDay = by === 3 ? 1 : by === 1 || month === startMonth ? clamped : monthLength + 1;
+      const lastCandidate = by === 3 ? monthLength : clamped;
+      for (let day = firstDay; day <= lastCandidate; day++) {
+        if (by === 3 && !listed[day] && !(lastDay && day === monthLength)) continue;
+        const d = monthStart + day - 1;
+        if (d < F) continue;
+        if (d > E) return;
+        const p = d + shiftForWeekend(weekdayOfDayNumber(d), mode);
+        if (p > T) return;
+        if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
+          const scheduled = civilText(year, month, day);
+          yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
+        }
+      }
+      monthStart += monthLength;
+      if (++month > 12) {
+        month = 1;
+        year++;
+      }
+      monthLength = daysInMonthOf(year, month);
+    }
+    return;
+  }
+
+  // Custom weekdays: walk one day at a time.
+  const test = dayTest(schedule, schedule.startDate);
   let weekday = weekdayOfDayNumber(F);
   for (let d = F; d <= E; d++) {
     if (test(d - s, month, dom, monthLength, weekday)) {
       const p = d + shiftForWeekend(weekday, mode);
       if (p > T) return;
       if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
-        const scheduled = dateFromDayNumber(d);
+        const scheduled = civilText(year, month, dom);
         yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
       }
     }
@@ -143,6 +209,29 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
       }
       monthLength = daysInMonthOf(year, month);
     }
+  }
+}
+
+/**
+ * The fixed number of days between occurrences counted from the start date, 0
+ * for rules that follow the calendar, −1 for a rule that never falls.
+ */
+function cadence(schedule: Schedule): number {
+  switch (schedule.frequency) {
+    case "daily":
+      return 1;
+    case "weekly":
+      return 7;
+    case "biweekly":
+      return 14;
+    case "custom": {
+      const rule = schedule.customFrequency;
+      if (!rule) return -1;
+      if (rule.type === "interval") return rule.intervalDays > 0 ? rule.intervalDays : -1;
+      return 0;
+    }
+    default:
+      return 0;
   }
 }
 
@@ -171,7 +260,16 @@ export function expandSchedules(schedules: readonly Schedule[], from: string, to
   for (const schedule of schedules) {
     for (const occurrence of occurrences(schedule, T, fromDay)) entries.push(dueEntry(occurrence));
   }
-  return entries.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  // Sort on a number that orders like the date text; the sort is stable.
+  const keyed = entries.map((entry) => ({ key: dateKey(entry.date), entry }));
+  keyed.sort((a, b) => a.key - b.key);
+  return keyed.map((k) => k.entry);
+}
+
+function dateKey(date: string): number {
+  let key = 0;
+  for (let i = 0; i < 10; i++) if (i !== 4 && i !== 7) key = key * 10 + date.charCodeAt(i) - 48;
+  return key;
 }
 
 /** The first occurrence not yet posted whose posting day is on or after `from`, or null. */
