@@ -41,7 +41,9 @@ export function dialog(): DialogService {
       const args: Record<string, unknown> = {};
       if (options.filters !== undefined) args.filters = filterArgs(options.filters);
       if (options.multiple !== undefined) args.multiple = options.multiple;
-      return pathOrNull(await invoke("plugin:dialog|open", args));
+      const chosen = await invoke("plugin:dialog|open", args);
+      if (Array.isArray(chosen) && chosen.every((p) => typeof p === "string")) return chosen as string[];
+      return pathOrNull(chosen);
     },
   };
   return dialogService;

@@ -100,7 +100,7 @@ describe("services", () => {
   it("send the bridge commands with their arguments and read the answers", async () => {
     const answers: Record<string, unknown> = {
       "plugin:dialog|save": "/home/u/plumo-budget-2026-01-05.json",
-      "plugin:dialog|open": null,
+      "plugin:dialog|open": ["/a.png", "/b.png"],
       "plugin:fs|write_text_file": null,
       "plugin:fs|read_text_file": "{}",
       "plugin:opener|open_url": null,
@@ -116,7 +116,7 @@ describe("services", () => {
         "/home/u/plumo-budget-2026-01-05.json",
       ],
       [() => dialog.open({ filters: [{ name: "CSV", extensions: ["csv"] }] }),
-        { cmd: "plugin:dialog|open", args: { filters: [{ name: "CSV", extensions: ["csv"] }] } }, null],
+        { cmd: "plugin:dialog|open", args: { filters: [{ name: "CSV", extensions: ["csv"] }] } }, ["/a.png", "/b.png"]],
       [() => fs.writeTextFile("/home/u/a.json", "{}\n"), { cmd: "plugin:fs|write_text_file", args: { path: "/home/u/a.json", text: "{}\n" } }, undefined],
       [() => fs.readTextFile("/home/u/a.json"), { cmd: "plugin:fs|read_text_file", args: { path: "/home/u/a.json" } }, "{}"],
       [() => openUrl("https://example.org/help"), { cmd: "plugin:opener|open_url", args: { url: "https://example.org/help" } }, undefined],

@@ -88,7 +88,8 @@ export interface FileFilter {
 export interface DialogService {
   /** The chosen path, or null when the user cancelled. */
   save(options: { defaultPath?: string; filters?: FileFilter[] }): Promise<string | null>;
-  open(options?: { filters?: FileFilter[]; multiple?: boolean }): Promise<string | null>;
+  /** The chosen path (a list of paths with `multiple`), or null when the user cancelled. */
+  open(options?: { filters?: FileFilter[]; multiple?: boolean }): Promise<string | string[] | null>;
 }
 
 export interface FsService {
