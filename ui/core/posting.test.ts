@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createEmptyLedger, type Ledger, type Schedule, type Transaction } from "./records";
-import { postDueEntries } from "./posting";
+import { appendImportedRows, postDueEntries } from "./posting";
 
 function schedule(fields: Partial<Schedule>): Schedule {
   return { id: "s", amount: 20, type: "expense", category: "5", description: "Rent", startDate: "2025-01-01", frequency: "monthly", ...fields };
@@ -70,5 +70,61 @@ describe("postDueEntries", () => {
     const due = schedule({ startDate: "2025-01-01", lastGenerated: "2025-01-01" });
     expect(() => postDueEntries(ledgerWith([due], filler(49_999)), "2025-03-01")).toThrow("Too many recurring entries. Use a later first date.");
     expect(postDueEntries(ledgerWith([due], filler(49_999)), "2025-02-01").transactions).toHaveLength(50_000);
+  });
+});
+
+describe("appendImportedRows", () => {
+  const row = (id: string, category: string, type: Transaction["type"] = "expense"): Transaction => ({
+    id, amount: 3, type, category, description: "", date: "2025-01-02", isRecurring: false,
+  });
+  const base = (): Ledger => ({
+    ...createEmptyLedger(),
+    categories: [...createEmptyLedger().categories, { id: "x", name: "5", type: "expense", color: "#0F4C3A" }],
+    transactions: [row("a", "5")],
+  });
+
+  // [case, rows, expected category per kept row (id, or "new:<name>"), duplicates]
+  const cases: [string, Transaction[], string[], number][] = [
+    ["ids taken in the ledger or earlier in the batch are duplicates", [row("a", "5"), row("b", "5"), row("b", "5")], ["5"], 2],
+    ["an id match wins over a name", [row("b", " 5 ")], ["5"], 0],
+    ["names match in any letter case", [row("b", "housing"), row("c", "FOOD & DINING ")], ["5", "7"], 0],
+    ["one new category for names differing in case and spaces", [row("b", "groceries "), row("c", "Groceries")], ["new:groceries", "new:groceries"], 0],
+    ["a name of another type makes a category of the row's type", [row("b", "Salary")], ["new:Salary"], 0],
+    ["an id of another type is matched by name instead", [row("b", "1")], ["new:1"], 0],
+  ];
+  it.each(cases)("%s", (_name, rows, expected, duplicates) => {
+    const ledger = base();
+    const snapshot = JSON.stringify(ledger);
+    const result = appendImportedRows(ledger, rows, false);
+    expect(result.duplicates).toBe(duplicates);
+    expect(result.added).toBe(expected.length);
+    const appended = result.data.transactions.slice(1);
+    const created = result.data.categories.slice(ledger.categories.length);
+    expect(appended.map((t) => {
+      const fresh = created.find((c) => c.id === t.category);
+      return fresh ? `new:${fresh.name}` : t.category;
+    })).toEqual(expected);
+    expect(new Set(created.map((c) => c.name)).size).toBe(created.length);
+    for (const c of created) expect(c).toMatchObject({ type: "expense", color: "#0F4C3A" });
+    expect(JSON.stringify(ledger)).toBe(snapshot);
+  });
+
+  it("appends schedules to the schedules and gives a validated copy when everything is a duplicate", () => {
+    const rent: Schedule = schedule({ id: "a", category: "Housing" });
+    const withSchedules = appendImportedRows(base(), [rent, { ...rent, id: "s2", category: "Rent" }], true);
+    expect(withSchedules.added).toBe(2);
+    expect(withSchedules.data.recurringTransactions.map((s) => [s.id, s.category])).toEqual([["a", "5"], ["s2", withSchedules.data.categories.at(-1)!.id]]);
+    expect(withSchedules.data.transactions).toHaveLength(1);
+
+    const again = appendImportedRows(withSchedules.data, [rent], true);
+    expect(again).toMatchObject({ added: 0, duplicates: 1 });
+    expect(again.data).toEqual(withSchedules.data);
+    expect(again.data).not.toBe(withSchedules.data);
+  });
+
+  it("fails whole on a name the category rules refuse or a ledger past its limits", () => {
+    expect(() => appendImportedRows(base(), [row("b", "n".repeat(101))], false)).toThrow("Too big: expected string to have <=100 characters");
+    const many = Array.from({ length: 50_000 }, (_, i) => row(`m${i}`, "5"));
+    expect(() => appendImportedRows(base(), many, false)).toThrow("Check transactions — Too big: expected array to have <=50000 items");
   });
 });
