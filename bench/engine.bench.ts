@@ -1,93 +1,69 @@
-// The budget engine at the record limits: the month summary (with a floor that
-// only sums the month's amounts), due posting with nothing due and with a year
-// of missed entries, and a year of schedule expansion.
+// The budget engine at the record limits, on the ledger as the app holds it
+// (stored JSON read back through whole-ledger validation): the month summary
+// against a floor that only sums the month's amounts, due posting with nothing
+// due and with a year of missed entries, and a year of schedule expansion.
 
 import { addDays, weekdayOf } from "../ui/core/dates";
 import { summarizeMonth } from "../ui/core/engine";
+import { toStoredLedger, validateLedger } from "../ui/core/ledger";
 import { postDueEntries } from "../ui/core/posting";
 import type { Ledger, Schedule } from "../ui/core/records";
 import { expandSchedules } from "../ui/core/schedules";
 import { buildLedger, FULL_LEDGER } from "./fixtures";
+import { formatMs, printTable, timeMedian } from "./timing";
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
-
-/** Median milliseconds of `runs` timed calls after a few untimed ones. */
-function measure(fn: () => unknown, runs: number, warmup = 5): number {
-  const keep: unknown[] = [];
-  for (let i = 0; i < warmup; i++) keep[0] = fn();
-  const times: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    keep[0] = fn();
-    times.push(performance.now() - start);
-  }
-  return median(times);
-}
-
-const ledger = buildLedger(FULL_LEDGER);
+const ledger: Ledger = validateLedger(JSON.parse(JSON.stringify(toStoredLedger(buildLedger(FULL_LEDGER)))));
 const month = "2025-03";
 // A Wednesday, so no weekend rule reaches back over it from the next two days.
 const today = "2025-03-12";
 if (weekdayOf(today) !== 3) throw new Error("today must be a Wednesday");
+const runs = Number(process.env.BENCH_RUNS ?? 41);
 
-const floor = measure(() => {
+const prefix = month + "-";
+const floor = await timeMedian(() => {
   let cents = 0;
-  const prefix = month + "-";
   for (const t of ledger.transactions) if (t.date.startsWith(prefix)) cents += Math.round(t.amount * 100);
   return cents;
-}, 200);
-const summary = measure(() => summarizeMonth(ledger, month, today), 100);
+}, runs * 2, 10);
+const summary = await timeMedian(() => summarizeMonth(ledger, month, today), runs, 10);
 
+// Every schedule caught up to today: the walk covers only the next two days.
 const caughtUp: Ledger = {
   ...ledger,
   recurringTransactions: ledger.recurringTransactions.map((s) => ({ ...s, lastGenerated: today })),
 };
-const nothingDue = measure(() => {
-  const result = postDueEntries(caughtUp, today);
-  if (result.transactions !== caughtUp.transactions) throw new Error("something was due");
-  return result;
-}, 100);
+if (postDueEntries(caughtUp, today).transactions !== caughtUp.transactions) throw new Error("something was due");
+const nothingDue = await timeMedian(() => postDueEntries(caughtUp, today), runs, 10);
 
-// Monthly schedules a year behind: 12 entries each, 6,000 in all, on a ledger
-// with room for exactly that many.
-const yearAgo = addDays(today, -365);
-const behindSchedules: Schedule[] = ledger.recurringTransactions.map((s) => ({
-  id: s.id,
-  amount: s.amount,
-  type: s.type,
-  category: s.category,
-  description: s.description,
-  startDate: s.startDate,
-  lastGenerated: yearAgo,
-  frequency: "monthly",
-}));
-const behind: Ledger = { ...ledger, transactions: ledger.transactions.slice(0, 44_000), recurringTransactions: behindSchedules };
-let posted = 0;
-const yearBehind = measure(() => {
-  const result = postDueEntries(behind, today);
-  posted = result.transactions.length - behind.transactions.length;
-  return result;
-}, 20, 2);
+// Every schedule monthly and a year behind: 12 entries each, 6,000 in all, on
+// a ledger with room for exactly that many.
+const behind: Ledger = {
+  ...ledger,
+  transactions: ledger.transactions.slice(0, 44_000),
+  recurringTransactions: ledger.recurringTransactions.map(
+    (s): Schedule => ({ id: s.id, amount: s.amount, type: s.type, category: s.category, description: s.description,
+      startDate: s.startDate, lastGenerated: addDays(today, -365), frequency: "monthly" }),
+  ),
+};
+const posted = postDueEntries(behind, today).transactions.length - behind.transactions.length;
+const yearBehind = await timeMedian(() => postDueEntries(behind, today), Math.ceil(runs / 2));
 
-let expanded = 0;
-const expansion = measure(() => {
-  const entries = expandSchedules(ledger.recurringTransactions, addDays(today, 1), addDays(today, 365));
-  expanded = entries.length;
-  return entries;
-}, 20, 2);
+const from = addDays(today, 1);
+const to = addDays(today, 365);
+const expanded = expandSchedules(ledger.recurringTransactions, from, to).length;
+const expansion = await timeMedian(() => expandSchedules(ledger.recurringTransactions, from, to), Math.ceil(runs / 2));
 
-const rows: [string, number, string][] = [
-  ["floor: sum the month's amounts in cents", floor, ""],
-  ["summarizeMonth, one month", summary, `${(summary / floor).toFixed(1)}x floor`],
-  ["postDueEntries, nothing due", nothingDue, ""],
-  ["postDueEntries, a year behind", yearBehind, `${posted} entries`],
-  ["expandSchedules, one year", expansion, `${expanded} entries`],
-];
 console.log(
-  `ledger: ${ledger.transactions.length} transactions, ${ledger.recurringTransactions.length} schedules, ${ledger.categories.length} categories (median ms)`,
+  `ledger: ${ledger.transactions.length.toLocaleString("en-US")} transactions, ${ledger.recurringTransactions.length} schedules, ` +
+    `${ledger.categories.length.toLocaleString("en-US")} categories; month ${month}, today ${today}; medians`,
 );
-for (const [name, ms, note] of rows) console.log(`${name.padEnd(42)} ${ms.toFixed(3).padStart(9)} ms  ${note}`);
+printTable(
+  ["operation", "median ms", "note"],
+  [
+    ["floor: sum the month's amounts in cents", formatMs(floor.medianMs), ""],
+    ["summarizeMonth, one month", formatMs(summary.medianMs), `${(summary.medianMs / floor.medianMs).toFixed(1)}x floor`],
+    ["postDueEntries, nothing due", formatMs(nothingDue.medianMs), ""],
+    ["postDueEntries, a year behind", formatMs(yearBehind.medianMs), `${posted.toLocaleString("en-US")} entries`],
+    ["expandSchedules, one year", formatMs(expansion.medianMs), `${expanded.toLocaleString("en-US")} entries`],
+  ],
+);

@@ -151,3 +151,43 @@ describe("summarizeMonth", () => {
     expect(JSON.stringify(ledger)).toBe(before);
   });
 });
+
+describe("summarizeMonth against the plain definitions", () => {
+  // A deterministic mix: rollover categories with and without a start month,
+  // refunds, entries before, inside and after the trend months.
+  let state = 7;
+  const random = () => ((state = (state * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const categories: Category[] = [
+    cat("r1", { budgetLimit: 120, rollover: true }),
+    cat("r2", { budgetLimit: 80, rollover: true, rolloverFrom: "2024-09" }),
+    cat("plain", { budgetLimit: 50 }),
+    cat("none"),
+    cat("pay", { type: "income" }),
+    cat("save", { type: "savings" }),
+  ];
+  const expenseIds = ["r1", "r2", "plain", "none", "gone"];
+  const transactions: Transaction[] = Array.from({ length: 600 }, (_, i) => {
+    const day = Math.floor(random() * 900);
+    const date = new Date(Date.UTC(2023, 6, 1) + day * 86_400_000).toISOString().slice(0, 10);
+    const kind = random();
+    const type = kind < 0.7 ? "expense" : kind < 0.85 ? "income" : "savings";
+    const category = type === "expense" ? expenseIds[Math.floor(random() * expenseIds.length)] : type === "income" ? "pay" : "save";
+    return tx(date, type, Math.round(random() * 20000) / 100 + 0.01, category, type === "expense" && random() < 0.1 ? { refund: true } : {});
+  });
+  const ledger: Ledger = { transactions, recurringTransactions: [], categories, settings: { currency: "USD", startOfWeek: 0, defaultCategories: true } };
+
+  it.each([["2025-01", "2025-01-15"], ["2024-03", "2025-01-15"], ["2025-06", "2025-01-15"], ["2024-12", "2024-12-31"], ["2023-07", "2023-07-01"]])(
+    "%s as of %s", (month, asOf) => {
+      const s = summarizeMonth(ledger, month, asOf);
+      const posted = transactions.filter((t) => t.date <= asOf);
+      expect(s.budgets).toEqual(computeBudgets(categories, posted, month));
+      expect(s.rows).toEqual(posted.filter((t) => t.date.startsWith(month + "-")).sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)));
+      expect(s.actual).toEqual(computeTotals(s.rows));
+      for (const point of s.trend) {
+        const { period, ...totals } = point;
+        expect(totals).toEqual(computeTotals(posted.filter((t) => t.date.startsWith(period + "-"))));
+      }
+      expect(s.future).toEqual(transactions.filter((t) => t.date > asOf && t.date.startsWith(month + "-")).sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0)));
+    },
+  );
+});

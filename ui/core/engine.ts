@@ -150,6 +150,11 @@ class BudgetSpending {
   private readonly spending = new Map<string, Spending>();
   /** Whether any category carries a rollover, and so needs months before the target. */
   anyHistory = false;
+  /**
+   * The first day from which rollover spending matters: the earliest start month
+   * when every rollover category names one, else "" (every earlier entry counts).
+   */
+  historyFrom = "";
 
   constructor(
     private readonly categories: readonly Category[],
@@ -159,7 +164,11 @@ class BudgetSpending {
       if (category.type !== "expense" || this.spending.has(category.id)) continue;
       const history = category.rollover === true && category.budgetLimit !== undefined && category.budgetLimit !== null;
       this.spending.set(category.id, { byMonth: history ? new Map() : null, inMonth: 0, earliest: null });
-      if (history) this.anyHistory = true;
+      if (history) {
+        const from = category.rolloverFrom === undefined ? "" : category.rolloverFrom + "-01";
+        if (!this.anyHistory || from < this.historyFrom) this.historyFrom = from;
+        this.anyHistory = true;
+      }
     }
   }
 
@@ -242,6 +251,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const laterInMonth: Transaction[] = [];
   const spending = new BudgetSpending(ledger.categories, target);
   const history = spending.anyHistory;
+  const historyFrom = spending.historyFrom;
   for (const entry of ledger.transactions) {
     const date = entry.date;
     if (date > asOf) {
@@ -249,7 +259,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
       continue;
     }
     if (date < windowStart) {
-      if (history && entry.type === "expense") spending.addEarlier(entry, monthIndex(date));
+      if (history && date >= historyFrom && entry.type === "expense") spending.addEarlier(entry, monthIndex(date));
       continue;
     }
     const k = monthIndex(date) - target + 5;
