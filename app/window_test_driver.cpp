@@ -4,6 +4,8 @@
 // script talks to the driver through a "plumoTest" message handler that only
 // this program registers:
 //   {do: "keys", keys}        sends real key presses to the window (xdotool)
+//   {do: "rawkeys", keys}     the same to whichever window has the focus (a dialog)
+//   {do: "rawtype", text}     types text into the focused window
 //   {do: "screenshot", path}  saves the window as PNG
 //   {do: "result", value}     prints "RESULT <json>" and quits
 //   {do: "hashes"}            the embedded scripts' hash sources
@@ -70,6 +72,13 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   std::string what = msg.is_object() ? msg.value("do", "") : "";
   if (what == "keys") {
     send_keys(*shell, msg.value("keys", ""));
+  } else if (what == "rawkeys") {
+    // To whatever window has the focus (a dialog, say).
+    std::string cmd = "xdotool key --clearmodifiers " + msg.value("keys", "");
+    if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
+  } else if (what == "rawtype") {
+    std::string cmd = "xdotool type --delay 5 -- '" + msg.value("text", "") + "'";
+    if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
   } else if (what == "screenshot") {
     save_png(GTK_WIDGET(shell->window().window()), msg.value("path", "window.png"));
   } else if (what == "result") {

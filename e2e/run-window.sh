@@ -21,18 +21,18 @@ token=$(date +%s%N)
 failed=0
 
 run_case() {
-  local name=$1 script=$2 profile=$3
-  shift 3
+  local name=$1 script=$2 profile=$3 program=$4
+  shift 4
   local home="$work/$profile"
   mkdir -p "$home"
   {
-    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4]}))' "$csp" "$work/marker-$name" "$screenshot" "$token")"
+    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files")"
     cat "e2e/window/$script"
   } >"$work/$name.js"
   local out
   out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
     timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
-    "$bin" --script "$work/$name.js" "$@" 2>"$work/$name.err" | grep '^RESULT ' || true)
+    "$program" --script "$work/$name.js" "$@" 2>"$work/$name.err" | grep '^RESULT ' || true)
   if [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
     echo "window $name: passed"
   else
@@ -42,12 +42,35 @@ run_case() {
   fi
 }
 
-run_case interface interface.js a
-run_case refused refused.js a
-run_case menu menu.js a
-run_case tampered tampered.js b --tamper
-run_case storage-write storage-write.js c
-run_case storage-read storage-read.js c
+mkdir -p "$work/files"
+printf 'plumo\n' >"$work/files/ledger.csv"
+# A copy of the program, for the restart case to start again.
+cp "$bin" "$work/plumo-window-test"
+
+run_case interface interface.js a "$bin"
+run_case refused refused.js a "$bin"
+run_case menu menu.js a "$bin"
+run_case files files.js d "$bin"
+run_case tampered tampered.js b "$bin" --tamper
+run_case storage-write storage-write.js c "$bin"
+run_case storage-read storage-read.js c "$bin"
+run_case restart restart.js e "$work/plumo-window-test"
+
+# The shipped program starts, and SIGTERM ends it the normal way.
+home="$work/f"
+mkdir -p "$home"
+status=0
+HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
+  timeout 60 xvfb-run -a dbus-run-session -- bash -c \
+  'build/native/app/plumo-budget & pid=$!; sleep 4; kill -0 $pid || exit 90; kill -TERM $pid; wait $pid' \
+  >"$work/sigterm.err" 2>&1 || status=$?
+if [ "$status" = 0 ]; then
+  echo "window sigterm: passed"
+else
+  echo "window sigterm: FAILED (exit $status)"
+  tail -n 20 "$work/sigterm.err"
+  failed=1
+fi
 if [ ! -s "$screenshot" ]; then
   echo "window screenshot: FAILED (none taken)"
   failed=1
