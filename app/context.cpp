@@ -9,7 +9,8 @@
 
 namespace plumo::app {
 
-AppContext build_context(const desktop::AssetTable& assets, std::string_view config_json, std::string_view pubkey) {
+AppContext build_context(const desktop::AssetTable& assets, std::string_view config_json,
+                         std::string_view pubkey) {
   AppContext c;
   c.config = config::parse_config(config_json, pubkey);
   if (!assets.find("/" + c.config.window.url))

@@ -15,14 +15,16 @@ namespace {
 TEST(Context, ABadConfigurationEndsTheProcessWith101BeforeAnyWindow) {
   auto json = nlohmann::json::parse(config::build_time_json());
   json["version"] = "1.0";
-  EXPECT_EXIT(build_context_or_exit(embedded_assets(), json.dump(), {}), ::testing::ExitedWithCode(101),
-              "^creating the application context failed: version \"1.0\" is not a semantic version\n$");
+  EXPECT_EXIT(
+      build_context_or_exit(embedded_assets(), json.dump(), {}), ::testing::ExitedWithCode(101),
+      "^creating the application context failed: version \"1.0\" is not a semantic version\n$");
   EXPECT_EXIT(build_context_or_exit(embedded_assets(), "{", {}), ::testing::ExitedWithCode(101),
               "creating the application context failed");
 }
 
 TEST(Context, ThePolicyCarriesOneHashPerEmbeddedScript) {
-  AppContext c = build_context_or_exit(embedded_assets(), config::build_time_json(), config::build_time_pubkey());
+  AppContext c = build_context_or_exit(embedded_assets(), config::build_time_json(),
+                                       config::build_time_pubkey());
   const auto& table = embedded_assets();
   ASSERT_TRUE(table.find("/index.html"));
   std::vector<std::string> expected;

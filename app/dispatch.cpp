@@ -5,30 +5,40 @@
 namespace plumo::app {
 namespace {
 
-const std::vector<std::string_view> kClients = {"codex", "claude", "cursor", "gemini", "claudeCode"};
+const std::vector<std::string_view> kClients = {"codex", "claude", "cursor", "gemini",
+                                                "claudeCode"};
 const std::vector<std::string_view> kModes = {"summary", "read", "edit"};
 
 std::string describe(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + v.dump();
-    case json::value_t::array: return "sequence";
-    default: return "map";
+    case json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + v.dump();
+    case json::value_t::array:
+      return "sequence";
+    default:
+      return "map";
   }
 }
 
 std::string one_of(const std::vector<std::string_view>& names) {
   std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", `" : "`") + std::string(names[i]) + "`";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i ? ", `" : "`") + std::string(names[i]) + "`";
   return out;
 }
 
 // A variant name as a string, or as an object with one member whose value is null.
-std::optional<std::string> variant(const json& v, const std::vector<std::string_view>& names, std::string& reason) {
+std::optional<std::string> variant(const json& v, const std::vector<std::string_view>& names,
+                                   std::string& reason) {
   std::string name;
   if (v.is_string()) {
     name = v.get<std::string>();
@@ -53,7 +63,7 @@ std::function<json(const json&)> unavailable(const char* what) {
 
 const std::vector<std::string_view>& command_names() {
   static const std::vector<std::string_view> names = {
-      "ledger_pick",      "ledger_read",      "ledger_write",      "ledger_forget",
+      "ledger_pick",     "ledger_read",      "ledger_write",      "ledger_forget",
       "recognize_image", "assistant_status", "assistant_connect", "assistant_disconnect"};
   return names;
 }
@@ -66,21 +76,31 @@ std::vector<CommandSpec> command_table(CommandBodies b) {
   const char* receipts = "Receipt recognition";
   const char* assistants = "The assistant connection";
   return {
-      {"ledger_pick", {{"create", ArgType::boolean}, {"text", ArgType::string}}, or_else(b.ledger_pick, linked)},
+      {"ledger_pick",
+       {{"create", ArgType::boolean}, {"text", ArgType::string}},
+       or_else(b.ledger_pick, linked)},
       {"ledger_read", {}, or_else(b.ledger_read, linked)},
-      {"ledger_write", {{"expected", ArgType::string}, {"text", ArgType::string}}, or_else(b.ledger_write, linked)},
+      {"ledger_write",
+       {{"expected", ArgType::string}, {"text", ArgType::string}},
+       or_else(b.ledger_write, linked)},
       {"ledger_forget", {}, or_else(b.ledger_forget, linked)},
-      {"recognize_image", {{"image", ArgType::string}, {"barcode", ArgType::boolean}},
+      {"recognize_image",
+       {{"image", ArgType::string}, {"barcode", ArgType::boolean}},
        or_else(b.recognize_image, receipts)},
       {"assistant_status", {}, or_else(b.assistant_status, assistants)},
       {"assistant_connect",
-       {{"client", ArgType::client}, {"mode", ArgType::mode}, {"snapshot", ArgType::optional_string}},
+       {{"client", ArgType::client},
+        {"mode", ArgType::mode},
+        {"snapshot", ArgType::optional_string}},
        or_else(b.assistant_connect, assistants)},
-      {"assistant_disconnect", {{"client", ArgType::client}}, or_else(b.assistant_disconnect, assistants)},
+      {"assistant_disconnect",
+       {{"client", ArgType::client}},
+       or_else(b.assistant_disconnect, assistants)},
   };
 }
 
-std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::Call& call, json& out) {
+std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::Call& call,
+                                        json& out) {
   out = json::object();
   std::string cmd(spec.name);
   for (const auto& arg : spec.args) {
@@ -107,7 +127,8 @@ std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::
         out[arg.name] = v;
         break;
       case ArgType::optional_string:
-        if (!v.is_string() && !v.is_null()) return fail("invalid type: " + describe(v) + ", expected a string");
+        if (!v.is_string() && !v.is_null())
+          return fail("invalid type: " + describe(v) + ", expected a string");
         out[arg.name] = v;
         break;
       case ArgType::client:

@@ -51,7 +51,8 @@ std::vector<CommandSpec> command_table(CommandBodies bodies);
 
 // Checks the call's arguments against the spec in order; the first failure's
 // text ("invalid args `x` for command `y`: …"), or nullopt with `out` filled.
-std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::Call& call, json& out);
+std::optional<std::string> extract_args(const CommandSpec& spec, const desktop::Call& call,
+                                        json& out);
 
 class Dispatcher {
  public:

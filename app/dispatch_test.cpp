@@ -29,7 +29,9 @@ struct Harness {
     CommandBodies b;
     b.ledger_pick = record("ledger_pick");
     b.ledger_read = record("ledger_read");
-    b.ledger_write = [](const json&) -> json { throw CommandError("The CSV changed. Check it again before saving."); };
+    b.ledger_write = [](const json&) -> json {
+      throw CommandError("The CSV changed. Check it again before saving.");
+    };
     b.ledger_forget = record("ledger_forget");
     b.assistant_connect = record("assistant_connect");
     b.assistant_disconnect = record("assistant_disconnect");
@@ -39,7 +41,8 @@ struct Harness {
   std::optional<json> call(const std::string& cmd, json args) {
     auto answer = std::make_shared<std::promise<json>>();
     auto future = answer->get_future();
-    bool taken = dispatcher(Call{cmd, std::move(args)}, Reply([answer](json r) { answer->set_value(std::move(r)); }));
+    bool taken = dispatcher(Call{cmd, std::move(args)},
+                            Reply([answer](json r) { answer->set_value(std::move(r)); }));
     if (!taken) return std::nullopt;
     return future.get();
   }
@@ -48,8 +51,9 @@ struct Harness {
 TEST(Dispatch, MatchesTheEightNamesExactly) {
   Harness h;
   for (auto name : command_names()) EXPECT_TRUE(h.call(std::string(name), json::object())) << name;
-  for (const char* other : {"Ledger_read", "ledger_read ", " ledger_read", "ledger_rea", "ledger_readx", "assistant_",
-                            "assistant_statu", "ASSISTANT_STATUS", "plugin:dialog|save", "", "ledger-read"})
+  for (const char* other :
+       {"Ledger_read", "ledger_read ", " ledger_read", "ledger_rea", "ledger_readx", "assistant_",
+        "assistant_statu", "ASSISTANT_STATUS", "plugin:dialog|save", "", "ledger-read"})
     EXPECT_FALSE(h.call(other, json::object())) << other;
   auto status = h.call("assistant_status", json::object());
   auto connect = h.call("assistant_connect", {{"client", "claude"}, {"mode", "read"}});
@@ -65,28 +69,46 @@ TEST(Dispatch, BadArgumentsAreRefusedBeforeTheBodyRuns) {
     const char* error;
   };
   const Case cases[] = {
-      {"ledger_write", {{"text", "x"}},
-       "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected"},
+      {"ledger_write",
+       {{"text", "x"}},
+       "invalid args `expected` for command `ledger_write`: command ledger_write missing required "
+       "key expected"},
       {"ledger_write", json::object(),
-       "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected"},
-      {"ledger_pick", {{"create", "yes"}, {"text", ""}},
-       "invalid args `create` for command `ledger_pick`: invalid type: string \"yes\", expected a boolean"},
-      {"ledger_pick", {{"create", true}},
-       "invalid args `text` for command `ledger_pick`: command ledger_pick missing required key text"},
-      {"ledger_pick", {{"create", true}, {"text", 5}},
-       "invalid args `text` for command `ledger_pick`: invalid type: integer `5`, expected a string"},
-      {"recognize_image", {{"image", nullptr}, {"barcode", false}},
+       "invalid args `expected` for command `ledger_write`: command ledger_write missing required "
+       "key expected"},
+      {"ledger_pick",
+       {{"create", "yes"}, {"text", ""}},
+       "invalid args `create` for command `ledger_pick`: invalid type: string \"yes\", expected a "
+       "boolean"},
+      {"ledger_pick",
+       {{"create", true}},
+       "invalid args `text` for command `ledger_pick`: command ledger_pick missing required key "
+       "text"},
+      {"ledger_pick",
+       {{"create", true}, {"text", 5}},
+       "invalid args `text` for command `ledger_pick`: invalid type: integer `5`, expected a "
+       "string"},
+      {"recognize_image",
+       {{"image", nullptr}, {"barcode", false}},
        "invalid args `image` for command `recognize_image`: invalid type: null, expected a string"},
-      {"assistant_connect", {{"client", "claude-code"}, {"mode", "read"}},
-       "invalid args `client` for command `assistant_connect`: unknown variant `claude-code`, expected one of "
+      {"assistant_connect",
+       {{"client", "claude-code"}, {"mode", "read"}},
+       "invalid args `client` for command `assistant_connect`: unknown variant `claude-code`, "
+       "expected one of "
        "`codex`, `claude`, `cursor`, `gemini`, `claudeCode`"},
-      {"assistant_connect", {{"client", "claude"}, {"mode", "Edit"}},
-       "invalid args `mode` for command `assistant_connect`: unknown variant `Edit`, expected one of `summary`, "
+      {"assistant_connect",
+       {{"client", "claude"}, {"mode", "Edit"}},
+       "invalid args `mode` for command `assistant_connect`: unknown variant `Edit`, expected one "
+       "of `summary`, "
        "`read`, `edit`"},
-      {"assistant_connect", {{"client", "claude"}, {"mode", "edit"}, {"snapshot", 3}},
-       "invalid args `snapshot` for command `assistant_connect`: invalid type: integer `3`, expected a string"},
-      {"assistant_disconnect", {{"client", 1.5}},
-       "invalid args `client` for command `assistant_disconnect`: invalid type: floating point `1.5`, expected one "
+      {"assistant_connect",
+       {{"client", "claude"}, {"mode", "edit"}, {"snapshot", 3}},
+       "invalid args `snapshot` for command `assistant_connect`: invalid type: integer `3`, "
+       "expected a string"},
+      {"assistant_disconnect",
+       {{"client", 1.5}},
+       "invalid args `client` for command `assistant_disconnect`: invalid type: floating point "
+       "`1.5`, expected one "
        "of `codex`, `claude`, `cursor`, `gemini`, `claudeCode`"},
   };
   for (const auto& c : cases) {
@@ -102,10 +124,16 @@ TEST(Dispatch, ArgumentsReachTheBodyAndItsMessagePassesUnchanged) {
   EXPECT_EQ(*h.call("ledger_pick", {{"create", false}, {"text", "a"}, {"extra", 1}}),
             (json{{"ok", true}, {"value", {{"create", false}, {"text", "a"}}}}));
   // snapshot absent and null both mean none; a client may come in object form.
-  EXPECT_EQ((*h.call("assistant_connect", {{"client", "codex"}, {"mode", "summary"}}))["value"]["snapshot"], nullptr);
-  EXPECT_EQ((*h.call("assistant_connect", {{"client", "codex"}, {"mode", "summary"}, {"snapshot", nullptr}}))["value"]["snapshot"],
+  EXPECT_EQ((*h.call("assistant_connect",
+                     {{"client", "codex"}, {"mode", "summary"}}))["value"]["snapshot"],
             nullptr);
-  EXPECT_EQ((*h.call("assistant_disconnect", {{"client", {{"claudeCode", nullptr}}}}))["value"]["client"], "claudeCode");
+  EXPECT_EQ((*h.call("assistant_connect", {{"client", "codex"},
+                                           {"mode", "summary"},
+                                           {"snapshot", nullptr}}))["value"]["snapshot"],
+            nullptr);
+  EXPECT_EQ(
+      (*h.call("assistant_disconnect", {{"client", {{"claudeCode", nullptr}}}}))["value"]["client"],
+      "claudeCode");
   EXPECT_EQ(*h.call("ledger_write", {{"expected", "0"}, {"text", "x"}}),
             (json{{"ok", false}, {"error", "The CSV changed. Check it again before saving."}}));
   EXPECT_EQ((*h.call("recognize_image", {{"image", "x"}, {"barcode", true}}))["error"],

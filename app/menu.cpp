@@ -56,7 +56,8 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
   // Check every accelerator before anything is installed.
   for (const auto& sub : menu_layout())
     for (const auto& item : sub.items)
-      if (!item.accelerator.empty() && !gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr))
+      if (!item.accelerator.empty() &&
+          !gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr))
         return "the accelerator \"" + item.accelerator + "\" is not valid";
 
   auto* bound = new Bound{std::move(actions)};
@@ -64,9 +65,11 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
                          [](gpointer p) { delete static_cast<Bound*>(p); });
 
   GSimpleAction* menu_event = g_simple_action_new("menu-event", G_VARIANT_TYPE_STRING);
-  g_signal_connect(menu_event, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* id, gpointer data) {
+  g_signal_connect(menu_event, "activate",
+                   G_CALLBACK(+[](GSimpleAction*, GVariant* id, gpointer data) {
                      auto* b = static_cast<Bound*>(data);
-                     if (b->actions.menu_event) b->actions.menu_event(g_variant_get_string(id, nullptr));
+                     if (b->actions.menu_event)
+                       b->actions.menu_event(g_variant_get_string(id, nullptr));
                    }),
                    bound);
   g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(menu_event));
@@ -77,17 +80,50 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
     void (*run)(Bound*);
   };
   static const Simple simple[] = {
-      {"about", [](Bound* b) { if (b->actions.about) b->actions.about(); }},
-      {"quit", [](Bound* b) { if (b->actions.quit) b->actions.quit(); }},
-      {"minimize", [](Bound* b) { if (b->actions.minimize) b->actions.minimize(); }},
-      {"zoom", [](Bound* b) { if (b->actions.zoom) b->actions.zoom(); }},
-      {"close-window", [](Bound* b) { if (b->actions.close_window) b->actions.close_window(); }},
-      {"undo", [](Bound* b) { if (b->actions.edit) b->actions.edit("Undo"); }},
-      {"redo", [](Bound* b) { if (b->actions.edit) b->actions.edit("Redo"); }},
-      {"cut", [](Bound* b) { if (b->actions.edit) b->actions.edit("Cut"); }},
-      {"copy", [](Bound* b) { if (b->actions.edit) b->actions.edit("Copy"); }},
-      {"paste", [](Bound* b) { if (b->actions.edit) b->actions.edit("Paste"); }},
-      {"select-all", [](Bound* b) { if (b->actions.edit) b->actions.edit("SelectAll"); }},
+      {"about",
+       [](Bound* b) {
+         if (b->actions.about) b->actions.about();
+       }},
+      {"quit",
+       [](Bound* b) {
+         if (b->actions.quit) b->actions.quit();
+       }},
+      {"minimize",
+       [](Bound* b) {
+         if (b->actions.minimize) b->actions.minimize();
+       }},
+      {"zoom",
+       [](Bound* b) {
+         if (b->actions.zoom) b->actions.zoom();
+       }},
+      {"close-window",
+       [](Bound* b) {
+         if (b->actions.close_window) b->actions.close_window();
+       }},
+      {"undo",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("Undo");
+       }},
+      {"redo",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("Redo");
+       }},
+      {"cut",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("Cut");
+       }},
+      {"copy",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("Copy");
+       }},
+      {"paste",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("Paste");
+       }},
+      {"select-all",
+       [](Bound* b) {
+         if (b->actions.edit) b->actions.edit("SelectAll");
+       }},
   };
   for (const auto& s : simple) {
     GSimpleAction* action = g_simple_action_new(s.name, nullptr);
@@ -96,11 +132,12 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
       void (*run)(Bound*);
     };
     auto* ctx = new Ctx{bound, s.run};
-    g_signal_connect_data(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-                            auto* c = static_cast<Ctx*>(data);
-                            c->run(c->bound);
-                          }),
-                          ctx, [](gpointer p, GClosure*) { delete static_cast<Ctx*>(p); }, GConnectFlags(0));
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+          auto* c = static_cast<Ctx*>(data);
+          c->run(c->bound);
+        }),
+        ctx, [](gpointer p, GClosure*) { delete static_cast<Ctx*>(p); }, GConnectFlags(0));
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
     g_object_unref(action);
   }
@@ -110,7 +147,8 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
     GMenu* submenu = g_menu_new();
     GMenu* section = g_menu_new();
     auto close_section = [&] {
-      if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+      if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0)
+        g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
       g_object_unref(section);
       section = g_menu_new();
     };

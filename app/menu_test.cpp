@@ -11,7 +11,8 @@ TEST(Menu, LayoutAndAccelerators) {
   const auto& menu = menu_layout();
   std::vector<std::string> titles;
   for (const auto& s : menu) titles.push_back(s.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Plumo Budget", "File", "Edit", "View", "Transaction", "Window", "Help"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Plumo Budget", "File", "Edit", "View", "Transaction",
+                                              "Window", "Help"}));
   ASSERT_EQ(menu.back().items.size(), 1u);
   EXPECT_EQ(menu.back().items[0].id, "menu-about");
   EXPECT_EQ(menu.back().items[0].label, "About Plumo Budget");
@@ -26,8 +27,9 @@ TEST(Menu, LayoutAndAccelerators) {
         EXPECT_EQ(item.id.rfind("menu-", 0), 0u) << item.id;
         own[item.id] = item.accelerator;
       }
-      if (!item.accelerator.empty())
+      if (!item.accelerator.empty()) {
         EXPECT_TRUE(gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr)) << item.accelerator;
+      }
     }
   EXPECT_EQ(own, (std::map<std::string, std::string>{
                      {"menu-new-transaction", "<Control>n"},
@@ -45,8 +47,8 @@ TEST(Menu, LayoutAndAccelerators) {
                  }));
   for (const char* mac_only : {"Services", "Hide Plumo Budget", "Hide Others", "Show All"})
     EXPECT_EQ(labels.count(mac_only), 0u) << mac_only;
-  for (const char* standard : {"Quit Plumo Budget", "Undo", "Redo", "Cut", "Copy", "Paste", "Select All", "Minimize",
-                               "Zoom", "Close Window"})
+  for (const char* standard : {"Quit Plumo Budget", "Undo", "Redo", "Cut", "Copy", "Paste",
+                               "Select All", "Minimize", "Zoom", "Close Window"})
     EXPECT_EQ(labels.count(standard), 1u) << standard;
 }
 

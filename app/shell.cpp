@@ -100,7 +100,8 @@ void Shell::emit(const std::string& event, const json& payload) {
 
 std::vector<CommandSpec> Shell::commands() {
   auto env = std::make_shared<ledger::Environment>();
-  if (auto folder = ledger::default_config_folder(context_.config.identifier)) env->config_dir = *folder;
+  if (auto folder = ledger::default_config_folder(context_.config.identifier))
+    env->config_dir = *folder;
   env->dialogs.open_existing = [](const ledger::DialogFilter& f) {
     desktop::FileDialogOptions o;
     o.filters = {{f.name, f.extensions}};
@@ -127,7 +128,8 @@ void Shell::add_services() {
     desktop::FileDialogOptions o;
     o.save = true;
     if (args.is_object() && args.contains("defaultPath") && args["defaultPath"].is_string())
-      o.suggested_name = std::filesystem::path(args["defaultPath"].get<std::string>()).filename().string();
+      o.suggested_name =
+          std::filesystem::path(args["defaultPath"].get<std::string>()).filename().string();
     o.filters = filters_of(args);
     desktop::show_file_dialog(window_->window(), o, [this, reply](desktop::FileDialogResult r) {
       if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);
@@ -140,15 +142,17 @@ void Shell::add_services() {
     o.filters = filters_of(args);
     o.multiple = args.is_object() && args.value("multiple", false) == true;
     bool multiple = o.multiple;
-    desktop::show_file_dialog(window_->window(), o, [this, reply, multiple](desktop::FileDialogResult r) {
-      if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);
-      for (const auto& p : r.paths) picked_.grant(p);
-      reply.ok(multiple ? json(r.paths) : json(r.paths.front()));
-    });
+    desktop::show_file_dialog(window_->window(), o,
+                              [this, reply, multiple](desktop::FileDialogResult r) {
+                                if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);
+                                for (const auto& p : r.paths) picked_.grant(p);
+                                reply.ok(multiple ? json(r.paths) : json(r.paths.front()));
+                              });
   });
   bridge_->add_service("plugin:fs|read_text_file", [this](const json& args, Reply reply) {
     std::string path = string_arg(args, "path");
-    if (!picked_.allows(path)) return reply.fail("This file was not chosen in a dialog, so it cannot be read.");
+    if (!picked_.allows(path))
+      return reply.fail("This file was not chosen in a dialog, so it cannot be read.");
     pool_.spawn([path, reply] {
       try {
         reply.ok(desktop::read_text_file(path));
@@ -160,7 +164,8 @@ void Shell::add_services() {
   bridge_->add_service("plugin:fs|write_text_file", [this](const json& args, Reply reply) {
     std::string path = string_arg(args, "path");
     std::string text = string_arg(args, "text");
-    if (!picked_.allows(path)) return reply.fail("This file was not chosen in a dialog, so it cannot be saved.");
+    if (!picked_.allows(path))
+      return reply.fail("This file was not chosen in a dialog, so it cannot be saved.");
     pool_.spawn([path, text = std::move(text), reply] {
       try {
         desktop::write_text_file(path, text);
@@ -181,7 +186,8 @@ void Shell::add_services() {
   });
   bridge_->add_service("plugin:opener|open_url", [this](const json& args, Reply reply) {
     std::string url = string_arg(args, "url");
-    if (!config::url_in_scope(context_.config.grants, url)) return reply.fail("This address is not allowed.");
+    if (!config::url_in_scope(context_.config.grants, url))
+      return reply.fail("This address is not allowed.");
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       g_clear_error(&error);
@@ -220,31 +226,36 @@ void Shell::add_updater() {
       }
     });
   });
-  bridge_->add_service("plugin:updater|download_and_install", [this](const json& args, Reply reply) {
-    std::string version = string_arg(args, "version");
-    std::optional<desktop::Release> release;
-    {
-      std::lock_guard lock(update_mutex_);
-      release = offered_;
-    }
-    if (!release || release->version != version)
-      return reply.fail("Check for updates again before installing.");
-    pool_.spawn([this, release = *release, reply] {
-      try {
-        auto last = std::make_shared<std::chrono::steady_clock::time_point>();
-        desktop::download_and_install(updater_, release, [this, last](std::uint64_t done, std::optional<std::uint64_t> total) {
-          auto now = std::chrono::steady_clock::now();
-          if (now - *last < std::chrono::milliseconds(100) && (!total || done < *total)) return;
-          *last = now;
-          json payload = {{"downloaded", done}, {"total", total ? json(*total) : json(nullptr)}};
-          desktop::run_on_main([this, payload] { emit("updater-progress", payload); });
+  bridge_->add_service(
+      "plugin:updater|download_and_install", [this](const json& args, Reply reply) {
+        std::string version = string_arg(args, "version");
+        std::optional<desktop::Release> release;
+        {
+          std::lock_guard lock(update_mutex_);
+          release = offered_;
+        }
+        if (!release || release->version != version)
+          return reply.fail("Check for updates again before installing.");
+        pool_.spawn([this, release = *release, reply] {
+          try {
+            auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+            desktop::download_and_install(
+                updater_, release,
+                [this, last](std::uint64_t done, std::optional<std::uint64_t> total) {
+                  auto now = std::chrono::steady_clock::now();
+                  if (now - *last < std::chrono::milliseconds(100) && (!total || done < *total))
+                    return;
+                  *last = now;
+                  json payload = {{"downloaded", done},
+                                  {"total", total ? json(*total) : json(nullptr)}};
+                  desktop::run_on_main([this, payload] { emit("updater-progress", payload); });
+                });
+            reply.ok(nullptr);
+          } catch (const std::exception& e) {
+            reply.fail(e.what());
+          }
         });
-        reply.ok(nullptr);
-      } catch (const std::exception& e) {
-        reply.fail(e.what());
-      }
-    });
-  });
+      });
 }
 
 void Shell::setup() {
@@ -252,16 +263,21 @@ void Shell::setup() {
   MenuActions actions;
   actions.menu_event = [this](const std::string& id) { emit("menu-event", id); };
   actions.about = [this] {
-    gtk_show_about_dialog(window_->window(), "program-name", "Plumo Budget", "version", "1.0.4", nullptr);
+    gtk_show_about_dialog(window_->window(), "program-name", "Plumo Budget", "version", "1.0.4",
+                          nullptr);
   };
   actions.quit = [this] { quit(); };
   actions.minimize = [this] { gtk_window_minimize(window_->window()); };
   actions.zoom = [this] {
-    if (gtk_window_is_maximized(window_->window())) gtk_window_unmaximize(window_->window());
-    else gtk_window_maximize(window_->window());
+    if (gtk_window_is_maximized(window_->window()))
+      gtk_window_unmaximize(window_->window());
+    else
+      gtk_window_maximize(window_->window());
   };
   actions.close_window = [this] { gtk_window_close(window_->window()); };
-  actions.edit = [this](const char* command) { webkit_web_view_execute_editing_command(window_->view(), command); };
+  actions.edit = [this](const char* command) {
+    webkit_web_view_execute_editing_command(window_->view(), command);
+  };
   std::string error = build_menu(app_, std::move(actions));
   if (!error.empty()) {
     std::cerr << "Failed to setup app: error encountered during setup hook: " << error << std::endl;
@@ -270,9 +286,11 @@ void Shell::setup() {
 }
 
 int run(int argc, char** argv, RunOptions options) {
-  AppContext context = build_context_or_exit(*options.assets, config::build_time_json(), config::build_time_pubkey());
+  AppContext context = build_context_or_exit(*options.assets, config::build_time_json(),
+                                             config::build_time_pubkey());
 
-  GtkApplication* app = gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  GtkApplication* app =
+      gtk_application_new(context.config.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   struct State {
     AppContext context;
     RunOptions options;
@@ -300,7 +318,8 @@ int run(int argc, char** argv, RunOptions options) {
   char* gtk_argv[] = {argv[0], nullptr};
   int status = g_application_run(G_APPLICATION(app), 1, gtk_argv);
   bool restart = state.shell && state.shell->restart_requested();
-  std::filesystem::path program = state.shell ? state.shell->install_path() : std::filesystem::path();
+  std::filesystem::path program =
+      state.shell ? state.shell->install_path() : std::filesystem::path();
   state.shell.reset();
   g_object_unref(app);
   if (restart && !program.empty()) {

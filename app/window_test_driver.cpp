@@ -59,12 +59,13 @@ void save_png(GtkWidget* widget, const std::string& path) {
 void send_keys(Shell& shell, const std::string& keys) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(shell.window().window()));
   unsigned long xid = GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
-  std::string cmd = "xdotool windowfocus --sync " + std::to_string(xid) + " key --clearmodifiers " + keys;
+  std::string cmd =
+      "xdotool windowfocus --sync " + std::to_string(xid) + " key --clearmodifiers " + keys;
   if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
 }
 
-gboolean on_test_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                         gpointer data) {
+gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
+                         WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   char* text = jsc_value_to_json(value, 0);
   auto msg = nlohmann::json::parse(text ? text : "null", nullptr, false);
@@ -107,15 +108,16 @@ void start_script(Shell& shell) {
   g_started = true;
   WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(shell.window().view());
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "plumoTest", nullptr);
-  g_signal_connect(ucm, "script-message-with-reply-received::plumoTest", G_CALLBACK(on_test_message), &shell);
+  g_signal_connect(ucm, "script-message-with-reply-received::plumoTest",
+                   G_CALLBACK(on_test_message), &shell);
   std::string body =
       "const test = (m) => window.webkit.messageHandlers.plumoTest.postMessage(m);\n"
       "try { const value = await (async () => {\n" +
       g_script +
       "\n})(); await test({do: 'result', value}); }\n"
       "catch (e) { await test({do: 'result', value: {thrown: String(e && e.message || e)}}); }";
-  webkit_web_view_call_async_javascript_function(shell.window().view(), body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(shell.window().view(), body.c_str(), -1, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A copy of the table in which the first script is served with one byte changed
@@ -143,9 +145,12 @@ int main(int argc, char** argv) {
   int timeout_ms = 60000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--script" && i + 1 < argc) script_path = argv[++i];
-    else if (a == "--tamper") tamper = true;
-    else if (a == "--result-timeout" && i + 1 < argc) timeout_ms = std::atoi(argv[++i]);
+    if (a == "--script" && i + 1 < argc)
+      script_path = argv[++i];
+    else if (a == "--tamper")
+      tamper = true;
+    else if (a == "--result-timeout" && i + 1 < argc)
+      timeout_ms = std::atoi(argv[++i]);
   }
   if (!script_path.empty()) {
     std::ifstream in(script_path);
@@ -161,9 +166,12 @@ int main(int argc, char** argv) {
   options.on_page_loaded = [](Shell& shell) {
     if (!g_script.empty()) start_script(shell);
   };
-  g_timeout_add(static_cast<guint>(timeout_ms), [](gpointer) -> gboolean {
-    std::cout << "RESULT {\"thrown\":\"driver timeout\"}" << std::endl;
-    std::exit(3);
-  }, nullptr);
+  g_timeout_add(
+      static_cast<guint>(timeout_ms),
+      [](gpointer) -> gboolean {
+        std::cout << "RESULT {\"thrown\":\"driver timeout\"}" << std::endl;
+        std::exit(3);
+      },
+      nullptr);
   return plumo::app::run(argc, argv, std::move(options));
 }

@@ -30,7 +30,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   std::size_t start = 0;
   for (;;) {
     std::size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    parts.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) return parts;
     start = at + 1;
   }
@@ -38,7 +39,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 template <typename T>
 T get(const json& j, const char* key, const char* where) {
-  if (!j.is_object() || !j.contains(key)) throw ConfigError(std::string(where) + "." + key + " is missing");
+  if (!j.is_object() || !j.contains(key))
+    throw ConfigError(std::string(where) + "." + key + " is missing");
   try {
     return j.at(key).get<T>();
   } catch (const json::exception&) {
@@ -67,7 +69,8 @@ void add_permission(const json& sets, const std::string& id, Grants& grants, int
 }  // namespace
 
 std::string Semver::text() const {
-  std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string out =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   for (std::size_t i = 0; i < pre.size(); ++i) out += (i == 0 ? "-" : ".") + pre[i];
   return out;
 }
@@ -107,7 +110,8 @@ int compare(const Semver& a, const Semver& b) {
   if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
   if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
   // A release ranks above its pre-releases.
-  if (a.pre.empty() || b.pre.empty()) return a.pre.empty() == b.pre.empty() ? 0 : (a.pre.empty() ? 1 : -1);
+  if (a.pre.empty() || b.pre.empty())
+    return a.pre.empty() == b.pre.empty() ? 0 : (a.pre.empty() ? 1 : -1);
   for (std::size_t i = 0; i < a.pre.size() && i < b.pre.size(); ++i) {
     const auto &x = a.pre[i], &y = b.pre[i];
     bool xn = is_digits(x), yn = is_digits(y);
@@ -192,12 +196,14 @@ AppConfig parse_config(std::string_view json_text, std::string_view pubkey_overr
   }
   c.window.drag_drop = get<bool>(w, "dragDropEnabled", "window");
   c.window.resizable = get<bool>(w, "resizable", "window");
-  if (!valid_name_pattern(c.window.label)) throw ConfigError("window label \"" + c.window.label + "\" is not a name");
+  if (!valid_name_pattern(c.window.label))
+    throw ConfigError("window label \"" + c.window.label + "\" is not a name");
   if (c.window.width < c.window.min_width || c.window.height < c.window.min_height)
     throw ConfigError("window size is below its minimum");
 
   const json& sec = root.value("security", json::object());
-  auto csp = get<std::vector<std::pair<std::string, std::vector<std::string>>>>(sec, "csp", "security");
+  auto csp =
+      get<std::vector<std::pair<std::string, std::vector<std::string>>>>(sec, "csp", "security");
   for (const auto& [name, sources] : csp) {
     if (name.empty() || sources.empty()) throw ConfigError("security.csp has an empty directive");
     for (const auto& s : sources)
@@ -208,19 +214,22 @@ AppConfig parse_config(std::string_view json_text, std::string_view pubkey_overr
 
   const json& up = root.value("updater", json::object());
   c.updater.endpoints = get<std::vector<std::string>>(up, "endpoints", "updater");
-  c.updater.pubkey = pubkey_override.empty() ? get<std::string>(up, "pubkey", "updater") : std::string(pubkey_override);
+  c.updater.pubkey = pubkey_override.empty() ? get<std::string>(up, "pubkey", "updater")
+                                             : std::string(pubkey_override);
   c.updater.require_signed_version = get<bool>(up, "requireSignedVersion", "updater");
   c.updater.install_mode = up.value("windows", json::object()).value("installMode", "passive");
   if (c.updater.endpoints.empty()) throw ConfigError("updater.endpoints is empty");
   for (const auto& e : c.updater.endpoints)
     if (!valid_url(e) || e.rfind("https://", 0) != 0)
       throw ConfigError("updater endpoint \"" + e + "\" is not an HTTPS URL");
-  if (c.updater.pubkey.size() != 152) throw ConfigError("updater.pubkey is not a minisign public key");
+  if (c.updater.pubkey.size() != 152)
+    throw ConfigError("updater.pubkey is not a minisign public key");
 
   const json& cap = root.value("capability", json::object());
   c.grants.windows = get<std::vector<std::string>>(cap, "windows", "capability");
   for (const auto& pat : c.grants.windows)
-    if (!valid_name_pattern(pat)) throw ConfigError("grant window \"" + pat + "\" is not a name pattern");
+    if (!valid_name_pattern(pat))
+      throw ConfigError("grant window \"" + pat + "\" is not a name pattern");
   const json& sets = root.value("permissionSets", json::object());
   const json& perms = cap.value("permissions", json::array());
   for (const auto& p : perms) {

@@ -44,9 +44,9 @@ struct UpdaterConfig {
 };
 
 struct Grants {
-  std::vector<std::string> windows;        // window name patterns
-  std::set<std::string> keys;              // "plugin:<module>|<command>"
-  std::vector<std::string> url_scope;      // opener open_url scope
+  std::vector<std::string> windows;    // window name patterns
+  std::set<std::string> keys;          // "plugin:<module>|<command>"
+  std::vector<std::string> url_scope;  // opener open_url scope
 };
 
 struct AppConfig {

@@ -44,11 +44,16 @@ TEST(BuildTimeConfig, DefectsAreRefusedWithTheirReason) {
       {"version-leading-zero", [](json& j) { j["version"] = "1.04.0"; }, "semantic version"},
       {"dev-url", [](json& j) { j["build"]["devUrl"] = "not a url"; }, "devUrl"},
       {"grant-window", [](json& j) { j["capability"]["windows"] = {"ma in"}; }, "name pattern"},
-      {"plain-http-feed", [](json& j) { j["updater"]["endpoints"] = {"http://example.com/releases/latest.json"}; }, "HTTPS"},
-      {"unknown-permission", [](json& j) { j["capability"]["permissions"].push_back("shell:allow-execute"); }, "unknown permission"},
+      {"plain-http-feed",
+       [](json& j) { j["updater"]["endpoints"] = {"http://example.com/releases/latest.json"}; },
+       "HTTPS"},
+      {"unknown-permission",
+       [](json& j) { j["capability"]["permissions"].push_back("shell:allow-execute"); },
+       "unknown permission"},
       {"short-pubkey", [](json& j) { j["updater"]["pubkey"] = "abc"; }, "pubkey"},
       {"missing-title", [](json& j) { j["window"].erase("title"); }, "window.title"},
-      {"csp-splice", [](json& j) { j["security"]["csp"][0][1] = {"'self'; script-src *"}; }, "one source"},
+      {"csp-splice", [](json& j) { j["security"]["csp"][0][1] = {"'self'; script-src *"}; },
+       "one source"},
   };
   for (const auto& c : cases) {
     json j = json::parse(build_time_json());
@@ -57,7 +62,8 @@ TEST(BuildTimeConfig, DefectsAreRefusedWithTheirReason) {
       parse_config(j.dump());
       ADD_FAILURE() << c.name << " was accepted";
     } catch (const ConfigError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
+          << c.name << ": " << e.what();
     }
   }
   EXPECT_THROW(parse_config("{not json"), ConfigError);
@@ -66,12 +72,13 @@ TEST(BuildTimeConfig, DefectsAreRefusedWithTheirReason) {
 TEST(Csp, DirectivesInOrderWithOneHashSourcePerScript) {
   AppConfig c = load_build_time_config();
   std::vector<std::string> hashes = {"'sha256-AAAA'", "'sha256-BBBB'"};
-  EXPECT_EQ(csp_text(c, hashes),
-            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-AAAA' 'sha256-BBBB'; "
-            "worker-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob:; "
-            "font-src 'self'; connect-src 'self' ipc: http://ipc.localhost "
-            "https://world.openfoodfacts.org/api/v2/product/; object-src 'none'; base-uri 'none'; "
-            "frame-src 'none'");
+  EXPECT_EQ(
+      csp_text(c, hashes),
+      "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-AAAA' 'sha256-BBBB'; "
+      "worker-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob:; "
+      "font-src 'self'; connect-src 'self' ipc: http://ipc.localhost "
+      "https://world.openfoodfacts.org/api/v2/product/; object-src 'none'; base-uri 'none'; "
+      "frame-src 'none'");
 }
 
 TEST(Semver, ParsesAndOrdersByPrecedence) {
@@ -81,11 +88,14 @@ TEST(Semver, ParsesAndOrdersByPrecedence) {
   EXPECT_FALSE(parse_semver("1.0.0-01"));
   EXPECT_FALSE(parse_semver(" 1.0.0"));
   EXPECT_EQ(parse_semver("1.2.3+build.5")->text(), "1.2.3");
-  const char* ascending[] = {"1.0.3", "1.0.4-alpha", "1.0.4-alpha.1", "1.0.4-alpha.beta", "1.0.4-beta.2",
-                             "1.0.4-beta.11", "1.0.4-rc.1", "1.0.4", "1.0.10", "1.1.0", "2.0.0"};
+  const char* ascending[] = {"1.0.3",        "1.0.4-alpha",   "1.0.4-alpha.1", "1.0.4-alpha.beta",
+                             "1.0.4-beta.2", "1.0.4-beta.11", "1.0.4-rc.1",    "1.0.4",
+                             "1.0.10",       "1.1.0",         "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
-    EXPECT_LT(compare(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])), 0) << ascending[i];
-    EXPECT_GT(compare(*parse_semver(ascending[i + 1]), *parse_semver(ascending[i])), 0) << ascending[i];
+    EXPECT_LT(compare(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])), 0)
+        << ascending[i];
+    EXPECT_GT(compare(*parse_semver(ascending[i + 1]), *parse_semver(ascending[i])), 0)
+        << ascending[i];
   }
   EXPECT_EQ(compare(*parse_semver("1.0.4+a"), *parse_semver("1.0.4+b")), 0);
 }

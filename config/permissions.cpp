@@ -52,7 +52,8 @@ bool entry_matches(std::string_view entry_text, GUri* url) {
 
 bool is_granted(const Grants& grants, std::string_view window_label, std::string_view key) {
   bool window_ok = false;
-  for (const auto& pattern : grants.windows) window_ok = window_ok || pattern_matches(pattern, window_label);
+  for (const auto& pattern : grants.windows)
+    window_ok = window_ok || pattern_matches(pattern, window_label);
   return window_ok && grants.keys.count(std::string(key)) == 1;
 }
 

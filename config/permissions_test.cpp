@@ -19,10 +19,20 @@ TEST(Grants, TheTableHoldsTheGrantedKeysByModule) {
     ASSERT_EQ(key.rfind("plugin:", 0), 0u) << key;
     per_module[key.substr(7, key.find('|') - 7)]++;
   }
-  EXPECT_EQ(per_module, (std::map<std::string, int>{{"app", 8}, {"dialog", 2}, {"event", 4}, {"fs", 2},
-                                                    {"image", 5}, {"menu", 22}, {"opener", 1}, {"path", 9},
-                                                    {"process", 1}, {"resources", 1}, {"tray", 16},
-                                                    {"updater", 4}, {"webview", 4}, {"window", 28}}));
+  EXPECT_EQ(per_module, (std::map<std::string, int>{{"app", 8},
+                                                    {"dialog", 2},
+                                                    {"event", 4},
+                                                    {"fs", 2},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"opener", 1},
+                                                    {"path", 9},
+                                                    {"process", 1},
+                                                    {"resources", 1},
+                                                    {"tray", 16},
+                                                    {"updater", 4},
+                                                    {"webview", 4},
+                                                    {"window", 28}}));
 }
 
 TEST(Grants, CheckerTable) {

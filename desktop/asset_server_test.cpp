@@ -22,7 +22,13 @@ struct Fixture {
     out.resize(size);
     blobs.reserve(16);
     blobs.push_back(out);
-    Asset a{path, mime, reinterpret_cast<const std::uint8_t*>(blobs.back().data()), blobs.back().size(), true, script, {}};
+    Asset a{path,
+            mime,
+            reinterpret_cast<const std::uint8_t*>(blobs.back().data()),
+            blobs.back().size(),
+            true,
+            script,
+            {}};
     SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), a.sha256.data());
     if (damage_digest) a.sha256[0] ^= 1;
     assets.push_back(a);
@@ -32,7 +38,8 @@ struct Fixture {
 TEST(AssetServer, ServesAssetsWithThePolicyAndRefusesChangedScripts) {
   Fixture f;
   // Sorted by path, as the embedding tool writes them.
-  f.add("/assets/bad.js", "text/javascript", "console.log('changed')", true, /*damage_digest=*/true);
+  f.add("/assets/bad.js", "text/javascript", "console.log('changed')", true,
+        /*damage_digest=*/true);
   f.add("/assets/good.js", "text/javascript", "console.log('ok')", true);
   f.add("/index.html", "text/html", "<!doctype html><p>hi</p>", false);
   AssetTable table = f.table();

@@ -22,11 +22,13 @@ struct Asset {
 };
 
 struct AssetTable {
-  std::span<const Asset> assets;            // sorted by path
+  std::span<const Asset> assets;                    // sorted by path
   std::span<const std::string_view> script_hashes;  // "'sha256-<base64>'", sorted
 
   const Asset* find(std::string_view path) const;
-  std::vector<std::string> hash_sources() const { return {script_hashes.begin(), script_hashes.end()}; }
+  std::vector<std::string> hash_sources() const {
+    return {script_hashes.begin(), script_hashes.end()};
+  }
 };
 
 }  // namespace plumo::desktop

@@ -19,7 +19,9 @@ struct Reply::State {
 
 Reply::Reply(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
-void Reply::ok(json value) const { state_->answer(json{{"ok", true}, {"value", std::move(value)}}); }
+void Reply::ok(json value) const {
+  state_->answer(json{{"ok", true}, {"value", std::move(value)}});
+}
 
 void Reply::fail(std::string message) const {
   state_->answer(json{{"ok", false}, {"error", std::move(message)}});
@@ -30,7 +32,9 @@ bool Reply::answered() const { return state_->done.load(); }
 Bridge::Bridge(config::Grants grants, CommandHandler commands)
     : grants_(std::move(grants)), commands_(std::move(commands)) {}
 
-void Bridge::add_service(std::string key, Service service) { services_[std::move(key)] = std::move(service); }
+void Bridge::add_service(std::string key, Service service) {
+  services_[std::move(key)] = std::move(service);
+}
 
 void Bridge::handle(std::string_view window_label, Call&& call, Reply reply) const {
   if (call.cmd.rfind("plugin:", 0) == 0) {
@@ -52,7 +56,8 @@ void Bridge::handle(std::string_view window_label, Call&& call, Reply reply) con
     return;
   }
   std::string name = call.cmd;
-  if (!commands_ || !commands_(std::move(call), reply)) reply.fail("Command " + name + " not found");
+  if (!commands_ || !commands_(std::move(call), reply))
+    reply.fail("Command " + name + " not found");
 }
 
 bool parse_call(std::string_view json_text, Call& call) {

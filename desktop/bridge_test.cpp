@@ -25,7 +25,8 @@ TEST(Bridge, RefusedServiceCallsRunNoNativeCode) {
   });
   int ran = 0;
   // Services exist even for keys that are not granted: the grant decides.
-  for (const char* key : {"plugin:window|close", "plugin:fs|remove", "plugin:shell|execute", "plugin:dialog|save"})
+  for (const char* key :
+       {"plugin:window|close", "plugin:fs|remove", "plugin:shell|execute", "plugin:dialog|save"})
     bridge.add_service(key, [&](const json&, Reply r) {
       ++ran;
       r.ok(nullptr);
@@ -69,14 +70,17 @@ TEST(Bridge, RoutesOwnCommandsWithoutGrantsAndReportsUnknownNames) {
   EXPECT_EQ(*own.reply, (json{{"ok", true}, {"value", "text"}}));
   bridge.handle("main", Call{"ledger_reads", json::object()}, unknown.sink());
   EXPECT_EQ(*unknown.reply, (json{{"ok", false}, {"error", "Command ledger_reads not found"}}));
-  bridge.handle("main", Call{"plugin:window|is_focused", json::object()}, granted_unimplemented.sink());
-  EXPECT_EQ(*granted_unimplemented.reply, (json{{"ok", false}, {"error", "Command plugin:window|is_focused not found"}}));
+  bridge.handle("main", Call{"plugin:window|is_focused", json::object()},
+                granted_unimplemented.sink());
+  EXPECT_EQ(*granted_unimplemented.reply,
+            (json{{"ok", false}, {"error", "Command plugin:window|is_focused not found"}}));
   EXPECT_EQ(seen, std::vector<std::string>{"ledger_read"});
 }
 
 TEST(Bridge, EveryCallIsAnsweredExactlyOnce) {
   Bridge bridge(test_grants(), nullptr);
-  bridge.add_service("plugin:event|listen", [](const json&, Reply) { throw std::runtime_error("The event is missing."); });
+  bridge.add_service("plugin:event|listen",
+                     [](const json&, Reply) { throw std::runtime_error("The event is missing."); });
   bridge.add_service("plugin:event|unlisten", [](const json&, Reply) { /* drops the reply */ });
   Answer thrown, dropped;
   bridge.handle("main", Call{"plugin:event|listen", json::object()}, thrown.sink());

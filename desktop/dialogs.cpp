@@ -9,7 +9,8 @@ namespace plumo::desktop {
 void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options,
                       std::function<void(FileDialogResult)> done) {
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      nullptr, parent, options.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      nullptr, parent, options.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      nullptr, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   for (const auto& [name, extensions] : options.filters) {
@@ -24,7 +25,8 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options,
   if (!options.save) gtk_file_chooser_set_select_multiple(fc, options.multiple);
 
   auto* callback = new std::function<void(FileDialogResult)>(std::move(done));
-  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+  g_signal_connect(chooser, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
                      auto* cb = static_cast<std::function<void(FileDialogResult)>*>(data);
                      FileDialogResult result;
                      if (response == GTK_RESPONSE_ACCEPT) {
@@ -33,8 +35,10 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options,
                        for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
                          GFile* file = G_FILE(g_list_model_get_item(files, i));
                          char* path = g_file_get_path(file);
-                         if (path) result.paths.emplace_back(path);
-                         else result.not_a_path = true;
+                         if (path)
+                           result.paths.emplace_back(path);
+                         else
+                           result.not_a_path = true;
                          g_free(path);
                          g_object_unref(file);
                        }
@@ -53,7 +57,8 @@ FileDialogResult run_file_dialog(GtkWindow* parent, const FileDialogOptions& opt
   auto answer = std::make_shared<std::promise<FileDialogResult>>();
   auto future = answer->get_future();
   run_on_main([parent, options, answer] {
-    show_file_dialog(parent, options, [answer](FileDialogResult r) { answer->set_value(std::move(r)); });
+    show_file_dialog(parent, options,
+                     [answer](FileDialogResult r) { answer->set_value(std::move(r)); });
   });
   return future.get();
 }

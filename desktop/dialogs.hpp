@@ -14,7 +14,8 @@ namespace plumo::desktop {
 struct FileDialogOptions {
   bool save = false;
   std::string suggested_name;  // save dialog only
-  std::vector<std::pair<std::string, std::vector<std::string>>> filters;  // name, extensions without dots
+  std::vector<std::pair<std::string, std::vector<std::string>>>
+      filters;  // name, extensions without dots
   bool multiple = false;
 };
 

@@ -21,14 +21,22 @@ namespace {
 
 std::string mime_of(const std::string& path) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".cjs", "text/plain; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},         {".webmanifest", "application/manifest+json"},
-      {".svg", "image/svg+xml"},             {".png", "image/png"},
-      {".ico", "image/vnd.microsoft.icon"},  {".jpg", "image/jpeg"},
-      {".webp", "image/webp"},               {".woff2", "font/woff2"},
-      {".woff", "font/woff"},                {".ttf", "font/ttf"},
-      {".txt", "text/plain; charset=utf-8"}, {".wasm", "application/wasm"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".cjs", "text/plain; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/vnd.microsoft.icon"},
+      {".jpg", "image/jpeg"},
+      {".webp", "image/webp"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".wasm", "application/wasm"},
   };
   auto it = types.find(fs::path(path).extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
@@ -83,7 +91,8 @@ int main(int argc, char** argv) {
     e.compressed.resize(out_size);
     entries.push_back(std::move(e));
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.path < b.path; });
 
   std::vector<std::string> hashes;
   for (const auto& e : entries) {
@@ -108,8 +117,8 @@ int main(int argc, char** argv) {
   out << "const plumo::desktop::Asset assets[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
-    out << "  {" << quoted(e.path) << ", " << quoted(e.mime) << ", d" << i << ", sizeof d" << i << ", true, "
-        << (e.script ? "true" : "false") << ", {";
+    out << "  {" << quoted(e.path) << ", " << quoted(e.mime) << ", d" << i << ", sizeof d" << i
+        << ", true, " << (e.script ? "true" : "false") << ", {";
     for (int k = 0; k < SHA256_DIGEST_LENGTH; ++k) out << static_cast<unsigned>(e.digest[k]) << ",";
     out << "}},\n";
   }
@@ -124,7 +133,8 @@ int main(int argc, char** argv) {
   std::string ns = sep == std::string::npos ? "" : function.substr(0, sep);
   std::string name = sep == std::string::npos ? function : function.substr(sep + 2);
   if (!ns.empty()) out << "namespace " << ns << " {\n";
-  out << "const plumo::desktop::AssetTable& " << name << "() {\n  static const plumo::desktop::AssetTable table{assets, "
+  out << "const plumo::desktop::AssetTable& " << name
+      << "() {\n  static const plumo::desktop::AssetTable table{assets, "
       << (hashes.empty() ? "{}" : "hashes") << "};\n  return table;\n}\n";
   if (!ns.empty()) out << "}\n";
 

@@ -11,8 +11,10 @@
 namespace plumo::desktop {
 namespace {
 
-constexpr const char* kReadFailed = "Could not read the file. Check that it exists and that you may open it.";
-constexpr const char* kWriteFailed = "Could not save the file. Check the folder and its permissions.";
+constexpr const char* kReadFailed =
+    "Could not read the file. Check that it exists and that you may open it.";
+constexpr const char* kWriteFailed =
+    "Could not save the file. Check the folder and its permissions.";
 constexpr std::size_t kMaxText = 64 * 1024 * 1024;
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -73,7 +75,8 @@ std::string read_text_file(const std::filesystem::path& path) {
 }
 
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) throw FileError(kWriteFailed);
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    throw FileError(kWriteFailed);
   std::filesystem::path folder = path.parent_path();
   mode_t mode;
   struct stat st;

@@ -32,8 +32,8 @@ std::optional<std::string> decode_base64(std::string_view text) {
   std::string out(text.size(), '\0');
   std::size_t len = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                        text.size(), nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size())
     return std::nullopt;
   out.resize(len);
@@ -50,9 +50,12 @@ std::optional<PublicKey> parse_public_key(std::string_view text) {
   }
   std::string_view key_line = text;
   auto all = lines(text);
-  if (all.size() >= 2 && all[0].rfind("untrusted comment:", 0) == 0) key_line = all[1];
-  else if (all.size() == 1) key_line = all[0];
-  else return std::nullopt;
+  if (all.size() >= 2 && all[0].rfind("untrusted comment:", 0) == 0)
+    key_line = all[1];
+  else if (all.size() == 1)
+    key_line = all[0];
+  else
+    return std::nullopt;
   auto raw = decode_base64(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') return std::nullopt;
   PublicKey key;
@@ -61,7 +64,8 @@ std::optional<PublicKey> parse_public_key(std::string_view text) {
   return key;
 }
 
-std::string verify_signature(const PublicKey& key, std::string_view signature, std::string_view data) {
+std::string verify_signature(const PublicKey& key, std::string_view signature,
+                             std::string_view data) {
   if (!init()) throw SignatureError("the signature library did not start");
   std::string decoded;
   if (signature.rfind("untrusted comment:", 0) != 0) {
@@ -74,7 +78,8 @@ std::string verify_signature(const PublicKey& key, std::string_view signature, s
     signature = decoded;
   }
   auto all = lines(signature);
-  if (all.size() < 4 || all[0].rfind("untrusted comment:", 0) != 0 || all[2].rfind("trusted comment: ", 0) != 0)
+  if (all.size() < 4 || all[0].rfind("untrusted comment:", 0) != 0 ||
+      all[2].rfind("trusted comment: ", 0) != 0)
     throw SignatureError("the signature is not a minisign signature");
   auto sig = decode_base64(all[1]);
   auto global = decode_base64(all[3]);
@@ -85,16 +90,18 @@ std::string verify_signature(const PublicKey& key, std::string_view signature, s
 
   const auto* sig_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
   bool prehashed = sig->compare(0, 2, "ED") == 0;
-  if (!prehashed && sig->compare(0, 2, "Ed") != 0) throw SignatureError("the signature uses an unknown algorithm");
+  if (!prehashed && sig->compare(0, 2, "Ed") != 0)
+    throw SignatureError("the signature uses an unknown algorithm");
   int result;
   if (prehashed) {
     unsigned char hash[crypto_generichash_BYTES_MAX];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr,
-                       0);
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size(), nullptr, 0);
     result = crypto_sign_verify_detached(sig_bytes, hash, sizeof hash, key.key.data());
   } else {
-    result = crypto_sign_verify_detached(sig_bytes, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                         key.key.data());
+    result =
+        crypto_sign_verify_detached(sig_bytes, reinterpret_cast<const unsigned char*>(data.data()),
+                                    data.size(), key.key.data());
   }
   if (result != 0) throw SignatureError("the signature does not match the file");
 
@@ -103,8 +110,8 @@ std::string verify_signature(const PublicKey& key, std::string_view signature, s
   std::string signed_part(sig->data() + 10, 64);
   signed_part.append(comment);
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                  reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size(),
-                                  key.key.data()) != 0)
+                                  reinterpret_cast<const unsigned char*>(signed_part.data()),
+                                  signed_part.size(), key.key.data()) != 0)
     throw SignatureError("the trusted comment does not verify");
   return std::string(comment);
 }

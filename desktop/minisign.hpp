@@ -24,7 +24,8 @@ std::optional<PublicKey> parse_public_key(std::string_view text);
 
 // Verifies a signature file (its text or the base64 of it) over `data`; returns
 // the trusted comment. Throws SignatureError when anything does not verify.
-std::string verify_signature(const PublicKey& key, std::string_view signature, std::string_view data);
+std::string verify_signature(const PublicKey& key, std::string_view signature,
+                             std::string_view data);
 
 // True when the trusted comment names `version` as a "version:<v>" field.
 bool comment_names_version(std::string_view trusted_comment, std::string_view version);

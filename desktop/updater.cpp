@@ -14,9 +14,12 @@
 namespace plumo::desktop {
 namespace {
 
-constexpr const char* kDownloadFailed = "The update could not be downloaded. Try again when you’re online.";
-constexpr const char* kNotVerified = "The update’s signature does not verify, so it was not installed.";
-constexpr const char* kNotInstalled = "The update could not be installed. Check that the program’s folder is writable.";
+constexpr const char* kDownloadFailed =
+    "The update could not be downloaded. Try again when you’re online.";
+constexpr const char* kNotVerified =
+    "The update’s signature does not verify, so it was not installed.";
+constexpr const char* kNotInstalled =
+    "The update could not be installed. Check that the program’s folder is writable.";
 
 struct Transfer {
   std::string body;
@@ -39,14 +42,16 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->progress && *t->progress && now > 0)
-    (*t->progress)(static_cast<std::uint64_t>(now),
-                   total > 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total)) : std::nullopt);
+    (*t->progress)(
+        static_cast<std::uint64_t>(now),
+        total > 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total)) : std::nullopt);
   return 0;
 }
 
 }  // namespace
 
-std::optional<Release> parse_feed(std::string_view text, const config::Semver& current, std::string_view target) {
+std::optional<Release> parse_feed(std::string_view text, const config::Semver& current,
+                                  std::string_view target) {
   auto feed = nlohmann::json::parse(text, nullptr, false);
   if (!feed.is_object() || !feed.contains("version") || !feed["version"].is_string())
     throw UpdateError("The release feed is not readable.");
@@ -60,7 +65,8 @@ std::optional<Release> parse_feed(std::string_view text, const config::Semver& c
   Release r;
   r.version = offered->text();
   auto text_of = [&](const char* key) {
-    return feed.contains(key) && feed[key].is_string() ? feed[key].get<std::string>() : std::string();
+    return feed.contains(key) && feed[key].is_string() ? feed[key].get<std::string>()
+                                                       : std::string();
   };
   r.date = text_of("pub_date");
   r.body = text_of("notes");
@@ -80,8 +86,8 @@ std::optional<Release> parse_feed(std::string_view text, const config::Semver& c
   return r;
 }
 
-std::string https_get(const std::string& url, long timeout_ms, const std::string& ca_file, std::size_t max_bytes,
-                      const Progress& progress) {
+std::string https_get(const std::string& url, long timeout_ms, const std::string& ca_file,
+                      std::size_t max_bytes, const Progress& progress) {
   if (url.rfind("https://", 0) != 0) throw UpdateError("Updates are fetched over HTTPS only.");
   static const bool global = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   CURL* curl = global ? curl_easy_init() : nullptr;
@@ -132,7 +138,8 @@ void replace_executable(const std::filesystem::path& target, std::string_view by
   struct stat st;
   mode_t mode = 0755;
   if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".update.XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".update.XXXXXX")).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw UpdateError(kNotInstalled);
   const char* p = bytes.data();
@@ -155,7 +162,8 @@ void replace_executable(const std::filesystem::path& target, std::string_view by
   }
 }
 
-void download_and_install(const UpdaterSettings& s, const Release& release, const Progress& progress) {
+void download_and_install(const UpdaterSettings& s, const Release& release,
+                          const Progress& progress) {
   std::string bytes = https_get(release.url, 0, s.ca_file, std::size_t{1} << 30, progress);
   // Nothing is written where it could run before the signature checks out.
   verify_release(s, release, bytes);

@@ -29,7 +29,8 @@ TEST(Feed, OffersOnlyNewerVersions) {
     return json{{"version", version},
                 {"notes", "Fixes"},
                 {"pub_date", "2026-12-30T10:00:00Z"},
-                {"platforms", {{"linux-x86_64", {{"url", "https://example.com/r"}, {"signature", "c2ln"}}}}}}
+                {"platforms",
+                 {{"linux-x86_64", {{"url", "https://example.com/r"}, {"signature", "c2ln"}}}}}}
         .dump();
   };
   auto r = parse_feed(feed("1.0.5"), v("1.0.4"), "linux-x86_64");
@@ -43,15 +44,17 @@ TEST(Feed, OffersOnlyNewerVersions) {
     EXPECT_FALSE(parse_feed(feed(same_or_older), v("1.0.4"), "linux-x86_64")) << same_or_older;
   EXPECT_TRUE(parse_feed(feed("1.0.4"), v("1.0.4-rc.1"), "linux-x86_64"));
 
-  for (const char* bad : {"{", "[]", R"({"version":5})", R"({"version":"1.0"})", R"({"version":"latest"})",
-                          R"({"version":"1.0.5"})",
-                          R"({"version":"1.0.5","platforms":{"darwin-aarch64":{"url":"https://x/","signature":"s"}}})",
-                          R"({"version":"1.0.5","url":"http://example.com/r","signature":"s"})",
-                          R"({"version":"1.0.5","url":"https://example.com/r"})"})
+  for (
+      const char* bad :
+      {"{", "[]", R"({"version":5})", R"({"version":"1.0"})", R"({"version":"latest"})",
+       R"({"version":"1.0.5"})",
+       R"({"version":"1.0.5","platforms":{"darwin-aarch64":{"url":"https://x/","signature":"s"}}})",
+       R"({"version":"1.0.5","url":"http://example.com/r","signature":"s"})",
+       R"({"version":"1.0.5","url":"https://example.com/r"})"})
     EXPECT_THROW(parse_feed(bad, v("1.0.4"), "linux-x86_64"), UpdateError) << bad;
   // A flat feed without platforms.
-  EXPECT_TRUE(parse_feed(R"({"version":"2.0.0","url":"https://example.com/r","signature":"s"})", v("1.0.4"),
-                         "linux-x86_64"));
+  EXPECT_TRUE(parse_feed(R"({"version":"2.0.0","url":"https://example.com/r","signature":"s"})",
+                         v("1.0.4"), "linux-x86_64"));
 }
 
 class Updater : public ::testing::Test {
@@ -76,7 +79,9 @@ class Updater : public ::testing::Test {
     std::string sig = testing::base64(testing::sign(keys, bytes, comment));
     server.route("/releases/latest.json",
                  json{{"version", version},
-                      {"platforms", {{"linux-x86_64", {{"url", server.url("/release/plumo-budget")}, {"signature", sig}}}}}}
+                      {"platforms",
+                       {{"linux-x86_64",
+                         {{"url", server.url("/release/plumo-budget")}, {"signature", sig}}}}}}
                      .dump());
   }
 
@@ -93,7 +98,8 @@ TEST_F(Updater, ChecksDownloadsVerifiesAndReplacesTheExecutable) {
   ASSERT_TRUE(release);
   EXPECT_EQ(release->version, "1.0.5");
   std::uint64_t seen = 0;
-  download_and_install(settings, *release, [&](std::uint64_t done, std::optional<std::uint64_t>) { seen = done; });
+  download_and_install(settings, *release,
+                       [&](std::uint64_t done, std::optional<std::uint64_t>) { seen = done; });
   EXPECT_EQ(slurp(installed), release_bytes);
   EXPECT_EQ(seen, release_bytes.size());
   struct stat st;
@@ -138,7 +144,8 @@ TEST_F(Updater, RefusesReleasesThatDoNotVerify) {
       download_and_install(settings, r, {});
       ADD_FAILURE() << c.why << " was installed";
     } catch (const UpdateError& e) {
-      EXPECT_STREQ(e.what(), "The update’s signature does not verify, so it was not installed.") << c.why;
+      EXPECT_STREQ(e.what(), "The update’s signature does not verify, so it was not installed.")
+          << c.why;
     }
     EXPECT_EQ(slurp(installed), "#!/bin/sh\necho old > \"$1\"\n") << c.why;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.why;

@@ -39,17 +39,20 @@ MainWindow::MainWindow(GtkApplication* app, WindowOptions options) : options_(st
     // module scripts and workers load.
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-    webkit_web_context_register_uri_scheme(context, kScheme, &MainWindow::on_scheme_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, kScheme, &MainWindow::on_scheme_request, this,
+                                           nullptr);
   }
 
   session_ = webkit_network_session_new(options_.data_dir.c_str(), options_.cache_dir.c_str());
   content_ = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "plumo", nullptr);
-  g_signal_connect(content_, "script-message-with-reply-received::plumo", G_CALLBACK(&MainWindow::on_message),
-                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, "plumo",
+                                                                         nullptr);
+  g_signal_connect(content_, "script-message-with-reply-received::plumo",
+                   G_CALLBACK(&MainWindow::on_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "web-context", context,
-                                       "user-content-manager", content_, nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, "web-context",
+                                   context, "user-content-manager", content_, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -64,7 +67,15 @@ MainWindow::MainWindow(GtkApplication* app, WindowOptions options) : options_(st
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, w.title.c_str());
-  gtk_window_set_default_size(window_, w.width, w.height);
+  // The configured size is the web view's; the menu bar comes on top of it.
+  int bar_height = 0;
+  if (GMenuModel* model = gtk_application_get_menubar(app)) {
+    GtkWidget* bar = gtk_popover_menu_bar_new_from_model(model);
+    g_object_ref_sink(bar);
+    gtk_widget_measure(bar, GTK_ORIENTATION_VERTICAL, -1, nullptr, &bar_height, nullptr, nullptr);
+    g_object_unref(bar);
+  }
+  gtk_window_set_default_size(window_, w.width, w.height + bar_height);
   gtk_window_set_resizable(window_, w.resizable);
   gtk_widget_set_size_request(GTK_WIDGET(view_), w.min_width, w.min_height);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
@@ -89,17 +100,20 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
     r.mime = "text/plain";
     r.headers.emplace_back("Content-Security-Policy", self->options_.csp);
   } else {
-    r = serve_asset(*self->options_.assets, webkit_uri_scheme_request_get_path(request), self->options_.csp);
+    r = serve_asset(*self->options_.assets, webkit_uri_scheme_request_get_path(request),
+                    self->options_.csp);
   }
   auto* body = new std::string(std::move(r.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
   webkit_uri_scheme_response_set_status(response, r.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, r.mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : r.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : r.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -107,8 +121,8 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
   g_bytes_unref(bytes);
 }
 
-gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                gpointer self_ptr) {
+gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                                WebKitScriptMessageReply* reply, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
@@ -141,8 +155,8 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebK
   return TRUE;
 }
 
-gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      gpointer self_ptr) {
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -158,7 +172,8 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   // clicked with Ctrl/Shift goes to the opener, which checks its scope.
   webkit_policy_decision_ignore(decision);
   guint modifiers = webkit_navigation_action_get_modifiers(action);
-  bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  bool link =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   bool taken_over = new_window || (link && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   if (taken_over && webkit_navigation_action_is_user_gesture(action) && is_http_link(uri) &&
       self->options_.open_external)
@@ -182,11 +197,13 @@ void MainWindow::emit(const std::string& event, const nlohmann::json& payload,
   GVariant* args = g_variant_dict_end(&dict);
   auto* cb = on_error ? new std::function<void(const std::string&)>(std::move(on_error)) : nullptr;
   webkit_web_view_call_async_javascript_function(
-      view_, "window.__plumoEvent && window.__plumoEvent(JSON.parse(message))", -1, args, nullptr, nullptr, nullptr,
+      view_, "window.__plumoEvent && window.__plumoEvent(JSON.parse(message))", -1, args, nullptr,
+      nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* cb = static_cast<std::function<void(const std::string&)>*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
         if (value) g_object_unref(value);
         if (error) {
           if (cb) (*cb)(error->message);

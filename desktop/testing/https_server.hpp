@@ -17,7 +17,7 @@ class HttpsServer {
   HttpsServer();
   ~HttpsServer();
   void route(const std::string& path, std::string body);
-  std::string url(const std::string& path) const;  // https://127.0.0.1:<port><path>
+  std::string url(const std::string& path) const;          // https://127.0.0.1:<port><path>
   const std::string& ca_file() const { return ca_file_; }  // the certificate, to trust it
 
  private:

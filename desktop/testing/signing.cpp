@@ -9,8 +9,8 @@ namespace plumo::desktop::testing {
 
 std::string base64(const std::string& bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(std::strlen(out.c_str()));
   return out;
 }
@@ -28,19 +28,23 @@ KeyPair make_keys() {
   unsigned long long v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | k.key_id[i];
   std::snprintf(id, sizeof id, "%016llX", v);
-  k.public_file = std::string("untrusted comment: minisign public key: ") + id + "\n" + base64(raw) + "\n";
+  k.public_file =
+      std::string("untrusted comment: minisign public key: ") + id + "\n" + base64(raw) + "\n";
   k.public_base64 = base64(k.public_file);
   return k;
 }
 
-std::string sign(const KeyPair& keys, const std::string& data, const std::string& trusted_comment, bool prehashed) {
+std::string sign(const KeyPair& keys, const std::string& data, const std::string& trusted_comment,
+                 bool prehashed) {
   unsigned char sig[64];
   if (prehashed) {
     unsigned char hash[crypto_generichash_BYTES_MAX];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()),
+                       data.size(), nullptr, 0);
     crypto_sign_detached(sig, nullptr, hash, sizeof hash, keys.secret);
   } else {
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(), keys.secret);
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()),
+                         data.size(), keys.secret);
   }
   std::string line = prehashed ? "ED" : "Ed";
   line.append(reinterpret_cast<const char*>(keys.key_id), 8);
@@ -50,8 +54,9 @@ std::string sign(const KeyPair& keys, const std::string& data, const std::string
   unsigned char global[64];
   crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_input.data()),
                        global_input.size(), keys.secret);
-  return "untrusted comment: signature from minisign secret key\n" + base64(line) + "\ntrusted comment: " +
-         trusted_comment + "\n" + base64(std::string(reinterpret_cast<char*>(global), 64)) + "\n";
+  return "untrusted comment: signature from minisign secret key\n" + base64(line) +
+         "\ntrusted comment: " + trusted_comment + "\n" +
+         base64(std::string(reinterpret_cast<char*>(global), 64)) + "\n";
 }
 
 }  // namespace plumo::desktop::testing

@@ -6,6 +6,7 @@ const call = (cmd, args = {}) => bridge.postMessage({ cmd, args });
 
 check(location.href === "plumo://localhost/index.html", "page address " + location.href);
 check(document.querySelector("#app")?.children.length > 0, "the interface did not mount");
+check(innerWidth === 1330 && innerHeight === 890, `inner size ${innerWidth}×${innerHeight}`);
 check(window.isSecureContext && !!crypto.subtle && typeof crypto.randomUUID() === "string", "no secure context");
 
 const hashes = await test({ do: "hashes" });
