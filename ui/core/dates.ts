@@ -54,7 +54,7 @@ function isLeapYear(y: number): boolean {
 }
 
 /** Days in month `m` (1-12) of year `y`. */
-function daysInMonth(y: number, m: number): number {
+export function daysInMonth(y: number, m: number): number {
   if (m === 2) return isLeapYear(y) ? 29 : 28;
   return m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31;
 }

@@ -114,10 +114,6 @@ export function monthIndex(text: string): number {
   return year * 12 + month - 1;
 }
 
-function dayOfMonth(date: string): number {
-  return (date.charCodeAt(8) - 48) * 10 + (date.charCodeAt(9) - 48);
-}
-
 function carryCents(limitCents: number, month: number, start: number | null, spentCents: (index: number) => number): number {
   if (start === null) return 0;
   let carry = 0;

@@ -1,7 +1,7 @@
 // Recurring schedules turned into dated occurrences and the entries they post.
 // Days are day numbers (whole UTC days); texts appear only in results.
 
-import { addDays, dateFromDayNumber, dayNumber, todayIso, weekdayOfDayNumber } from "./dates";
+import { addDays, dateFromDayNumber, dayNumber, daysInMonth, todayIso, weekdayOfDayNumber } from "./dates";
 import type { Schedule, Transaction, WeekendAdjustment } from "./records";
 
 export interface Occurrence {
@@ -30,11 +30,6 @@ function shiftForWeekend(weekday: number, mode: WeekendAdjustment | undefined): 
 /** The posting day of a scheduled day: Saturdays and Sundays move to Friday or Monday. */
 export function adjustForWeekend(day: number, mode?: WeekendAdjustment): number {
   return day + shiftForWeekend(weekdayOfDayNumber(day), mode);
-}
-
-function daysInMonthOf(year: number, month: number): number {
-  if (month === 2) return (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0 ? 29 : 28;
-  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
 }
 
 const TWO_DIGITS = Array.from({ length: 32 }, (_, i) => (i < 10 ? "0" : "") + i);
@@ -99,7 +94,7 @@ export function matchesSchedule(schedule: Schedule, d: number, s: number): boole
     d - s,
     month,
     Number(text.slice(8, 10)),
-    daysInMonthOf(year, month),
+    daysInMonth(year, month),
     weekdayOfDayNumber(d),
   );
 }
@@ -144,7 +139,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
   let year = Number(first.slice(0, 4));
   let month = Number(first.slice(5, 7));
   let dom = Number(first.slice(8, 10));
-  let monthLength = daysInMonthOf(year, month);
+  let monthLength = daysInMonth(year, month);
   const rule = schedule.customFrequency;
 
   if (schedule.frequency !== "custom" || rule?.type === "monthly") {
@@ -183,7 +178,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
         month = 1;
         year++;
       }
-      monthLength = daysInMonthOf(year, month);
+      monthLength = daysInMonth(year, month);
     }
     return;
   }
@@ -207,7 +202,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
         month = 1;
         year++;
       }
-      monthLength = daysInMonthOf(year, month);
+      monthLength = daysInMonth(year, month);
     }
   }
 }
