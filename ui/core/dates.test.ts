@@ -58,6 +58,24 @@ describe("isValidDate", () => {
   });
 });
 
+describe("isValidDate against the pattern", () => {
+  it("agrees with ^(19|20|21)\\d\\d-\\d\\d-\\d\\d$ and the round trip on scrambled texts", () => {
+    const reference = (t: string) => /^(19|20|21)\d\d-\d\d-\d\d$/.test(t) && formatIsoDate(parseIsoDate(t)) === t;
+    const alphabet = ["0", "1", "2", "9", "-", "/", " ", "a", "\u0660", "\uFF11"];
+    let seed = 3;
+    const next = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
+    const wrong: string[] = [];
+    for (let i = 0; i < 20_000; i++) {
+      const chars = "2024-02-29".split("");
+      for (let k = next(3); k >= 0; k--) chars[next(10)] = alphabet[next(alphabet.length)];
+      if (next(10) === 0) chars.splice(next(10), next(2));
+      const text = chars.join("");
+      if (isValidDate(text) !== reference(text)) wrong.push(text);
+    }
+    expect(wrong).toEqual([]);
+  });
+});
+
 describe("parseIsoDate and formatIsoDate", () => {
   it.each([
     ["2023-02-29", "2023-03-01"],

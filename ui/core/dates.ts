@@ -38,8 +38,6 @@ export const SHORT_MONTH_NAMES = [
   "Dec",
 ] as const;
 
-const DATE_PATTERN = /^(19|20|21)\d\d-\d\d-\d\d$/;
-
 function pad2(n: number): string {
   return n < 10 ? "0" + n : String(n);
 }
@@ -107,10 +105,24 @@ export function todayIso(): IsoDate {
  * building a Date.
  */
 export function isValidDate(text: unknown): text is IsoDate {
-  if (typeof text !== "string" || !DATE_PATTERN.test(text)) return false;
-  const y = Number(text.slice(0, 4));
-  const m = Number(text.slice(5, 7));
-  const d = Number(text.slice(8, 10));
+  // The pattern ^(19|20|21)\d\d-\d\d-\d\d$ read character by character: this runs
+  // for every date of every ledger that is loaded.
+  if (typeof text !== "string" || text.length !== 10) return false;
+  if (text.charCodeAt(4) !== 0x2d || text.charCodeAt(7) !== 0x2d) return false;
+  let y = 0;
+  for (let i = 0; i < 4; i++) {
+    const c = text.charCodeAt(i) - 0x30;
+    if (c < 0 || c > 9) return false;
+    y = y * 10 + c;
+  }
+  const m1 = text.charCodeAt(5) - 0x30;
+  const m2 = text.charCodeAt(6) - 0x30;
+  const d1 = text.charCodeAt(8) - 0x30;
+  const d2 = text.charCodeAt(9) - 0x30;
+  if (m1 < 0 || m1 > 9 || m2 < 0 || m2 > 9 || d1 < 0 || d1 > 9 || d2 < 0 || d2 > 9) return false;
+  if (y < 1900 || y > 2199) return false;
+  const m = m1 * 10 + m2;
+  const d = d1 * 10 + d2;
   return m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
 

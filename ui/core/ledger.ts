@@ -69,8 +69,11 @@ export function validateLedger(value: unknown): Ledger {
   }
   const transactionIds = new Set<string>();
   for (const transaction of transactions) {
-    if (transactionIds.has(transaction.id)) transaction.id = newId();
-    transactionIds.add(transaction.id);
+    const size = transactionIds.size;
+    if (transactionIds.add(transaction.id).size === size) {
+      transaction.id = newId();
+      transactionIds.add(transaction.id);
+    }
   }
 
   const repairCategory = (entry: Transaction | Schedule) => {

@@ -4,6 +4,7 @@ import { buildLedger } from "../../bench/fixtures";
 import { validateLedger } from "./ledger";
 import {
   checkLedgerEntries,
+  csvField,
   escapeCsvFormula,
   LEDGER_ALL_COLUMNS,
   LEDGER_BASE_COLUMNS,
@@ -114,6 +115,10 @@ describe("writeLedgerCsv", () => {
     ["in side", "in side"],
     ["", ""],
     ["=SUM(A1), more", "\"'=SUM(A1), more\""],
+    ["ünï, cödé 😀", '"ünï, cödé 😀"'],
+    ["\uD800x, \uDC00", '"\uD800x, \uDC00"'],
+    ["a\uD800\"b\"", '"a\uD800""b"""'],
+    ["日本\uFEFF", '"日本\uFEFF"'],
   ])("writes the description %j as %j", (description, field) => {
     const rows = rowsOf(writeLedgerCsv(ledgerOf([tx("t1", { description })])));
     const line = rows.slice(19, -1).join("\r\n");
@@ -128,6 +133,22 @@ describe("writeLedgerCsv", () => {
     expect(rows[20]).toContain(',1000000000.00,');
     expect(rows[20]).toContain(',"[""x\\""y"",""z""]",');
     expect(rows[21].split(",")[4]).toBe("0.10");
+  });
+
+  it("keeps lone surrogates as they are", () => {
+    const text = writeLedgerCsv(ledgerOf([tx("t1", { description: "a\uD800b", merchant: "\uDC00", person: "😀\uD83D" })]));
+    expect(rowsOf(text)[19]).toContain(",a\uD800b,\uDC00,😀\uD83D,");
+    expect(parseLedgerCsv(text).transactions[0]).toMatchObject({ description: "a\uD800b", merchant: "\uDC00", person: "😀\uD83D" });
+  });
+
+  it("turns single texts into fields the same way", () => {
+    expect([csvField("plain"), csvField("=a,b"), csvField("  =x "), csvField('"q"'), csvField("")]).toEqual([
+      "plain",
+      "\"'=a,b\"",
+      "\"'  =x \"",
+      '"""q"""',
+      "",
+    ]);
   });
 
   it("is a pure function of the ledger", () => {

@@ -89,6 +89,8 @@ export function unescapeCsvFormula(field: string): string {
 /** "true"/"1" and "false"/"0" in any letter case; an empty field is absent. */
 export function parseCsvBoolean(field: string): boolean | undefined {
   if (field === "") return undefined;
+  if (field === "true") return true;
+  if (field === "false") return false;
   const lower = field.toLowerCase();
   if (lower === "true" || lower === "1") return true;
   if (lower === "false" || lower === "0") return false;
@@ -98,33 +100,32 @@ export function parseCsvBoolean(field: string): boolean | undefined {
 // ---------------------------------------------------------------------------
 // Writer
 
-const QUOTE = /"/g;
+function hasFormulaStart(text: string): boolean {
+  // Most texts begin with a letter or digit, which no rule guards.
+  const c = text.charCodeAt(0);
+  if ((c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a) || text.length === 0) return false;
+  return FORMULA_LIKE.test(text);
+}
 
-function quoteField(text: string): string {
-  const n = text.length;
-  let quote = n > 0 && (text.charCodeAt(0) === 0x20 || text.charCodeAt(n - 1) === 0x20);
-  // A plain loop beats a regular expression on the short texts of a ledger.
-  for (let i = 0; !quote && i < n; i++) {
+function hasSpecialCharacter(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
-    quote = c === 0x2c || c === 0x22 || c === 0x0d || c === 0x0a || c === 0xfeff;
+    if (c === 0x2c || c === 0x22 || c === 0x0d || c === 0x0a || c === 0xfeff) return true;
   }
-  return quote ? '"' + text.replace(QUOTE, '""') + '"' : text;
+  return false;
 }
 
-function textField(value: string | undefined | null): string {
-  return value === undefined || value === null ? "" : quoteField(escapeCsvFormula(value));
+/** Quoting of a field text: a comma, quote, CR, LF or U+FEFF inside, or a space at either end. */
+function needsQuotes(text: string): boolean {
+  const n = text.length;
+  if (n === 0) return false;
+  return text.charCodeAt(0) === 0x20 || text.charCodeAt(n - 1) === 0x20 || hasSpecialCharacter(text);
 }
 
-function amountField(value: number | undefined | null): string {
-  if (value === undefined || value === null) return "";
-  const cents = Math.abs(toCents(value));
-  const units = Math.floor(cents / 100);
-  const rest = cents - units * 100;
-  return units + (rest < 10 ? ".0" : ".") + rest;
-}
-
-function flagField(value: boolean | undefined | null): string {
-  return value === undefined || value === null ? "" : value ? "true" : "false";
+/** A text as one field: the formula guard, then quoting where the dialect needs it. */
+export function csvField(text: string): string {
+  const guarded = escapeCsvFormula(text);
+  return needsQuotes(guarded) ? '"' + guarded.replaceAll('"', '""') + '"' : guarded;
 }
 
 function customFrequencyText(rule: CustomFrequency): string {
@@ -139,7 +140,7 @@ function customFrequencyText(rule: CustomFrequency): string {
   }
 }
 
-/** Position of each column in the chosen header; -1 for a column it lacks. */
+/** Position of each column in a header; -1 for a column it lacks. */
 type ColumnIndex = Record<Column, number>;
 
 function columnIndex(columns: readonly string[]): ColumnIndex {
@@ -148,105 +149,177 @@ function columnIndex(columns: readonly string[]): ColumnIndex {
   return at;
 }
 
-// Writer positions: the code columns come after the base columns, so one table of
-// positions serves both headers.
-const AT = Object.freeze({
-  record: 0, id: 1, date: 2, type: 3, amount: 4, category: 5, description: 6, merchant: 7, person: 8, tags: 9,
-  refund: 10, sourceId: 11, receiptId: 12, categoryId: 13, isRecurring: 14, recurringId: 15, scheduledDate: 16,
-  budgetLimit: 17, rollover: 18, rolloverFrom: 19, color: 20, icon: 21, frequency: 22, startDate: 23, endDate: 24,
-  lastGenerated: 25, paused: 26, weekendAdjustment: 27, customFrequency: 28, currency: 29, startOfWeek: 30,
-  defaultCategories: 31, itemCode: 32, barcode: 33,
-} satisfies ColumnIndex);
-const BLANK_BASE_ROW: readonly string[] = LEDGER_BASE_COLUMNS.map(() => "");
-const BLANK_FULL_ROW: readonly string[] = LEDGER_ALL_COLUMNS.map(() => "");
+// The code columns come after the base columns, so one table of positions serves
+// both headers.
+const AT = columnIndex(LEDGER_ALL_COLUMNS);
 
-export type LedgerRowKind = "settings" | "category" | "transaction" | "schedule" | "end";
+const UTF8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
 /**
- * The field texts of one ledger row in column order, the formula guard and quoting
- * applied; columns the record kind does not use are empty. `index` picks the record
- * in its list; `categoryNames` maps category ids to names.
+ * Builds the CSV text as UTF-8 bytes, decoded once at the end. Joining a string per
+ * row costs more than all the field work together; a byte buffer does not.
  */
-export function ledgerRowValues(
-  ledger: Ledger,
-  kind: LedgerRowKind,
-  index: number,
-  categoryNames: ReadonlyMap<string, string>,
-  withCodes: boolean,
-): string[] {
-  const at = AT;
-  const row = (withCodes ? BLANK_FULL_ROW : BLANK_BASE_ROW).slice();
-  row[at.record] = kind;
-  switch (kind) {
-    case "settings": {
-      const s = ledger.settings;
-      row[at.id] = LEDGER_FORMAT_TAG;
-      row[at.currency] = textField(s.currency);
-      row[at.startOfWeek] = String(s.startOfWeek);
-      row[at.defaultCategories] = flagField(s.defaultCategories);
-      break;
-    }
-    case "category": {
-      const c = ledger.categories[index];
-      row[at.id] = textField(c.id);
-      row[at.type] = textField(c.type);
-      row[at.category] = textField(c.name);
-      row[at.budgetLimit] = amountField(c.budgetLimit);
-      row[at.rollover] = flagField(c.rollover);
-      row[at.rolloverFrom] = textField(c.rolloverFrom);
-      row[at.color] = textField(c.color);
-      row[at.icon] = textField(c.icon);
-      break;
-    }
-    case "transaction": {
-      const t = ledger.transactions[index];
-      row[at.id] = textField(t.id);
-      row[at.date] = textField(t.date);
-      row[at.type] = textField(t.type);
-      row[at.amount] = amountField(t.amount);
-      row[at.category] = textField(categoryNames.get(t.category));
-      row[at.description] = textField(t.description);
-      row[at.merchant] = textField(t.merchant);
-      row[at.person] = textField(t.person);
-      row[at.tags] = t.tags === undefined || t.tags === null ? "" : quoteField(JSON.stringify(t.tags));
-      row[at.refund] = flagField(t.refund);
-      row[at.sourceId] = textField(t.sourceId);
-      row[at.receiptId] = textField(t.receiptId);
-      row[at.categoryId] = textField(t.category);
-      row[at.isRecurring] = flagField(t.isRecurring);
-      row[at.recurringId] = textField(t.recurringId);
-      row[at.scheduledDate] = textField(t.scheduledDate);
-      if (withCodes) {
-        row[at.itemCode] = textField(t.itemCode);
-        row[at.barcode] = textField(t.barcode);
-      }
-      break;
-    }
-    case "schedule": {
-      const s = ledger.recurringTransactions[index];
-      row[at.id] = textField(s.id);
-      row[at.type] = textField(s.type);
-      row[at.amount] = amountField(s.amount);
-      row[at.category] = textField(categoryNames.get(s.category));
-      row[at.description] = textField(s.description);
-      row[at.categoryId] = textField(s.category);
-      row[at.frequency] = textField(s.frequency);
-      row[at.startDate] = textField(s.startDate);
-      row[at.endDate] = textField(s.endDate);
-      row[at.lastGenerated] = textField(s.lastGenerated);
-      row[at.paused] = flagField(s.paused);
-      row[at.weekendAdjustment] = textField(s.weekendAdjustment);
-      row[at.customFrequency] =
-        s.customFrequency === undefined || s.customFrequency === null
-          ? ""
-          : quoteField(customFrequencyText(s.customFrequency));
-      break;
-    }
-    case "end":
-      row[at.id] = LEDGER_FORMAT_TAG;
-      break;
+class CsvText {
+  private buf: Uint8Array;
+  private len = 0;
+  private column = 0;
+  /** Lone surrogates, which UTF-8 cannot hold: where they go and their code unit. */
+  private readonly lone: { at: number; unit: number }[] = [];
+
+  constructor(
+    capacity: number,
+    private readonly width: number,
+  ) {
+    this.buf = new Uint8Array(capacity);
   }
-  return row;
+
+  private room(n: number): void {
+    if (this.len + n <= this.buf.length) return;
+    const bigger = new Uint8Array(Math.max(this.buf.length * 2, this.len + n));
+    bigger.set(this.buf.subarray(0, this.len));
+    this.buf = bigger;
+  }
+
+  /** Moves to a column, leaving the ones in between empty. */
+  at(column: number): this {
+    const commas = column - this.column;
+    this.room(commas);
+    for (let i = 0; i < commas; i++) this.buf[this.len++] = 0x2c;
+    this.column = column;
+    return this;
+  }
+
+  /** A whole row of ASCII text, such as the header. */
+  line(text: string): void {
+    this.plain(text);
+    this.room(2);
+    this.buf[this.len++] = 0x0d;
+    this.buf[this.len++] = 0x0a;
+    this.column = 0;
+  }
+
+  /** Ends the row: empty fields up to the last column, then CR LF. */
+  endRow(): void {
+    this.at(this.width - 1);
+    this.room(2);
+    this.buf[this.len++] = 0x0d;
+    this.buf[this.len++] = 0x0a;
+    this.column = 0;
+  }
+
+  /** ASCII text that needs neither guard nor quotes (the format tag, numbers, flags). */
+  plain(text: string): void {
+    const n = text.length;
+    this.room(n);
+    const buf = this.buf;
+    let len = this.len;
+    for (let i = 0; i < n; i++) buf[len++] = text.charCodeAt(i);
+    this.len = len;
+  }
+
+  /** A field from a user's text: guarded, then quoted where needed. */
+  text(value: string | undefined | null): void {
+    if (value === undefined || value === null || value.length === 0) return;
+    this.copy(value, hasFormulaStart(value));
+  }
+
+  /** A JSON text: quoted (it holds double quotes), never guarded. */
+  json(text: string): void {
+    this.copy(text, false);
+  }
+
+  /** Puts an opening quote in front of the field copied so far; gives the new end. */
+  private openQuote(start: number, len: number): number {
+    this.buf.copyWithin(start + 1, start, len);
+    this.buf[start] = 0x22;
+    // Lone surrogates of this field move with its bytes.
+    for (let k = this.lone.length - 1; k >= 0 && this.lone[k].at >= start; k--) this.lone[k].at++;
+    return len + 1;
+  }
+
+  private copy(text: string, guard: boolean): void {
+    const n = text.length;
+    // At most three bytes per unit, a doubled quote takes two, plus quotes and guard.
+    this.room(3 * n + 3);
+    const buf = this.buf;
+    const start = this.len;
+    let len = start;
+    // The rules apply to the guarded text, which begins with the apostrophe. A space
+    // at either end is known at once; other reasons to quote show up while copying,
+    // and then the opening quote is slipped in front of what was copied so far.
+    let quote = (!guard && text.charCodeAt(0) === 0x20) || text.charCodeAt(n - 1) === 0x20;
+    if (quote) buf[len++] = 0x22;
+    if (guard) buf[len++] = 0x27;
+    for (let i = 0; i < n; i++) {
+      const c = text.charCodeAt(i);
+      if (c < 0x80) {
+        if (c <= 0x2c && (c === 0x22 || c === 0x2c || c === 0x0d || c === 0x0a)) {
+          if (!quote) {
+            len = this.openQuote(start, len);
+            quote = true;
+          }
+          if (c === 0x22) buf[len++] = 0x22;
+        }
+        buf[len++] = c;
+      } else if (c < 0x800) {
+        buf[len++] = 0xc0 | (c >> 6);
+        buf[len++] = 0x80 | (c & 0x3f);
+      } else if (c >= 0xd800 && c <= 0xdfff) {
+        const next = text.charCodeAt(i + 1);
+        if (c <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+          const cp = 0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00);
+          buf[len++] = 0xf0 | (cp >> 18);
+          buf[len++] = 0x80 | ((cp >> 12) & 0x3f);
+          buf[len++] = 0x80 | ((cp >> 6) & 0x3f);
+          buf[len++] = 0x80 | (cp & 0x3f);
+          i++;
+        } else {
+          this.lone.push({ at: len, unit: c });
+        }
+      } else {
+        if (c === 0xfeff && !quote) {
+          len = this.openQuote(start, len);
+          quote = true;
+        }
+        buf[len++] = 0xe0 | (c >> 12);
+        buf[len++] = 0x80 | ((c >> 6) & 0x3f);
+        buf[len++] = 0x80 | (c & 0x3f);
+      }
+    }
+    if (quote) buf[len++] = 0x22;
+    this.len = len;
+  }
+
+  amount(value: number | undefined | null): void {
+    if (value === undefined || value === null) return;
+    const cents = Math.abs(toCents(value));
+    const units = Math.floor(cents / 100);
+    const rest = cents - units * 100;
+    this.plain(String(units));
+    this.room(3);
+    this.buf[this.len++] = 0x2e;
+    this.buf[this.len++] = 0x30 + Math.floor(rest / 10);
+    this.buf[this.len++] = 0x30 + (rest % 10);
+  }
+
+  flag(value: boolean | undefined | null): void {
+    if (value === undefined || value === null) return;
+    this.plain(value ? "true" : "false");
+  }
+
+  toString(): string {
+    const bytes = this.buf.subarray(0, this.len);
+    if (this.lone.length === 0) return UTF8.decode(bytes);
+    // Each lone surrogate sits between two whole characters of the bytes.
+    const parts: string[] = [];
+    let from = 0;
+    for (const { at, unit } of this.lone) {
+      parts.push(UTF8.decode(bytes.subarray(from, at)), String.fromCharCode(unit));
+      from = at;
+    }
+    parts.push(UTF8.decode(bytes.subarray(from)));
+    return parts.join("");
+  }
 }
 
 function hasCodes(ledger: Ledger): boolean {
@@ -258,22 +331,83 @@ function hasCodes(ledger: Ledger): boolean {
 
 /** The CSV text of a valid ledger; every row, the last included, ends with CR LF. */
 export function writeLedgerCsv(ledger: Ledger): string {
-  const view: Ledger = toStoredLedger(ledger);
-  const withCodes = hasCodes(view);
+  const { settings, categories, transactions, recurringTransactions } = toStoredLedger(ledger);
+  const columns = hasCodes(ledger) ? LEDGER_ALL_COLUMNS : LEDGER_BASE_COLUMNS;
   const names = new Map<string, string>();
-  for (const c of view.categories) names.set(c.id, c.name);
+  for (const c of categories) names.set(c.id, c.name);
+  const out = new CsvText(4096 + 160 * (transactions.length + recurringTransactions.length + categories.length), columns.length);
 
-  // Each row is joined from its own array, so the rows are flat strings and the
-  // final join copies each once.
-  const rows: string[] = [(withCodes ? LEDGER_ALL_COLUMNS : LEDGER_BASE_COLUMNS).join(",")];
-  const add = (kind: LedgerRowKind, i: number) => rows.push(ledgerRowValues(view, kind, i, names, withCodes).join(","));
-  add("settings", 0);
-  for (let i = 0; i < view.categories.length; i++) add("category", i);
-  for (let i = 0; i < view.transactions.length; i++) add("transaction", i);
-  for (let i = 0; i < view.recurringTransactions.length; i++) add("schedule", i);
-  add("end", 0);
-  rows.push("");
-  return rows.join("\r\n");
+  out.line(columns.join(","));
+
+  out.plain("settings");
+  out.at(AT.id).plain(LEDGER_FORMAT_TAG);
+  out.at(AT.currency).text(settings.currency);
+  out.at(AT.startOfWeek).plain(String(settings.startOfWeek));
+  out.at(AT.defaultCategories).flag(settings.defaultCategories);
+  out.endRow();
+
+  for (const c of categories) {
+    out.plain("category");
+    out.at(AT.id).text(c.id);
+    out.at(AT.type).text(c.type);
+    out.at(AT.category).text(c.name);
+    out.at(AT.budgetLimit).amount(c.budgetLimit);
+    out.at(AT.rollover).flag(c.rollover);
+    out.at(AT.rolloverFrom).text(c.rolloverFrom);
+    out.at(AT.color).text(c.color);
+    out.at(AT.icon).text(c.icon);
+    out.endRow();
+  }
+
+  for (const t of transactions) {
+    out.plain("transaction");
+    out.at(AT.id).text(t.id);
+    out.at(AT.date).text(t.date);
+    out.at(AT.type).text(t.type);
+    out.at(AT.amount).amount(t.amount);
+    out.at(AT.category).text(names.get(t.category));
+    out.at(AT.description).text(t.description);
+    out.at(AT.merchant).text(t.merchant);
+    out.at(AT.person).text(t.person);
+    if (t.tags !== undefined && t.tags !== null) out.at(AT.tags).json(JSON.stringify(t.tags));
+    out.at(AT.refund).flag(t.refund);
+    out.at(AT.sourceId).text(t.sourceId);
+    out.at(AT.receiptId).text(t.receiptId);
+    out.at(AT.categoryId).text(t.category);
+    out.at(AT.isRecurring).flag(t.isRecurring);
+    out.at(AT.recurringId).text(t.recurringId);
+    out.at(AT.scheduledDate).text(t.scheduledDate);
+    if (columns.length > AT.itemCode) {
+      out.at(AT.itemCode).text(t.itemCode);
+      out.at(AT.barcode).text(t.barcode);
+    }
+    out.endRow();
+  }
+
+  for (const s of recurringTransactions) {
+    out.plain("schedule");
+    out.at(AT.id).text(s.id);
+    out.at(AT.type).text(s.type);
+    out.at(AT.amount).amount(s.amount);
+    out.at(AT.category).text(names.get(s.category));
+    out.at(AT.description).text(s.description);
+    out.at(AT.categoryId).text(s.category);
+    out.at(AT.frequency).text(s.frequency);
+    out.at(AT.startDate).text(s.startDate);
+    out.at(AT.endDate).text(s.endDate);
+    out.at(AT.lastGenerated).text(s.lastGenerated);
+    out.at(AT.paused).flag(s.paused);
+    out.at(AT.weekendAdjustment).text(s.weekendAdjustment);
+    if (s.customFrequency !== undefined && s.customFrequency !== null) {
+      out.at(AT.customFrequency).json(customFrequencyText(s.customFrequency));
+    }
+    out.endRow();
+  }
+
+  out.plain("end");
+  out.at(AT.id).plain(LEDGER_FORMAT_TAG);
+  out.endRow();
+  return out.toString();
 }
 
 const NON_ASCII = /[^\x00-\x7f]+/g;
@@ -530,10 +664,10 @@ export function checkLedgerEntries(candidate: LedgerCandidate): Ledger {
     for (let i = 0; i < list.length; i++) {
       const entry = asFields(list[i]);
       const id = entry.id;
-      if (id === undefined || id === null || id === "" || ids.has(id)) throw new Error(MESSAGES.entryId);
+      const size = ids.size;
+      if (id === undefined || id === null || id === "" || ids.add(id).size === size) throw new Error(MESSAGES.entryId);
       const type = types.get(entry.category);
       if (type === undefined || type !== entry.type) throw new Error(MESSAGES.entryCategory);
-      ids.add(id);
     }
   }
   return validateLedger(candidate);

@@ -263,13 +263,20 @@ function isMap(v: unknown): v is Fields {
 }
 
 // An optional field given as undefined stays a member holding undefined, as the
-// rules leave it; a missing one stays missing.
-function keepUndefined(out: Fields, input: Fields, key: string): void {
-  if (key in input) out[key] = undefined;
+// rules leave it; a missing one stays missing. Records rarely hold undefined, so
+// one walk over the members spares a look-up per absent field.
+function holdsUndefined(input: Fields): boolean {
+  for (const key in input) if (input[key] === undefined) return true;
+  return false;
+}
+
+function keepUndefined(out: Fields, input: Fields, key: string, check: boolean): void {
+  if (check && key in input) out[key] = undefined;
 }
 
 function fastTransaction(input: unknown): Transaction | Invalid {
   if (!isMap(input)) return INVALID;
+  const check = holdsUndefined(input);
   const id = trimmedText(input.id, 280);
   if (id === null) return INVALID;
   const amount = input.amount;
@@ -290,43 +297,43 @@ function fastTransaction(input: unknown): Transaction | Invalid {
     if (!Array.isArray(tags) || tags.length > 64) return INVALID;
     for (let i = 0; i < tags.length; i++) if (!isShortText(tags[i], 128)) return INVALID;
     out.tags = tags.slice();
-  } else keepUndefined(out, input, "tags");
+  } else keepUndefined(out, input, "tags", check);
   const merchant = input.merchant;
   if (merchant !== undefined) {
     if (!isShortText(merchant, 160)) return INVALID;
     out.merchant = merchant;
-  } else keepUndefined(out, input, "merchant");
+  } else keepUndefined(out, input, "merchant", check);
   const person = input.person;
   if (person !== undefined) {
     if (!isShortText(person, 80)) return INVALID;
     out.person = person;
-  } else keepUndefined(out, input, "person");
+  } else keepUndefined(out, input, "person", check);
   if (input.sourceId !== undefined) {
     const sourceId = trimmedText(input.sourceId, 256);
     if (sourceId === null) return INVALID;
     out.sourceId = sourceId;
-  } else keepUndefined(out, input, "sourceId");
+  } else keepUndefined(out, input, "sourceId", check);
   if (input.receiptId !== undefined) {
     const receiptId = trimmedText(input.receiptId, 256);
     if (receiptId === null) return INVALID;
     out.receiptId = receiptId;
-  } else keepUndefined(out, input, "receiptId");
+  } else keepUndefined(out, input, "receiptId", check);
   const itemCode = input.itemCode;
   if (itemCode !== undefined) {
     if (typeof itemCode !== "string" || !ITEM_CODE.test(itemCode)) return INVALID;
     out.itemCode = itemCode;
-  } else keepUndefined(out, input, "itemCode");
+  } else keepUndefined(out, input, "itemCode", check);
   const barcode = input.barcode;
   if (barcode !== undefined) {
     if (typeof barcode !== "string" || !BARCODE.test(barcode)) return INVALID;
     out.barcode = barcode;
-  } else keepUndefined(out, input, "barcode");
+  } else keepUndefined(out, input, "barcode", check);
   const refund = input.refund;
   if (refund !== undefined) {
     if (typeof refund !== "boolean") return INVALID;
     if (refund && type !== "expense") return INVALID;
     out.refund = refund;
-  } else keepUndefined(out, input, "refund");
+  } else keepUndefined(out, input, "refund", check);
   const isRecurring = input.isRecurring;
   if (isRecurring === undefined) out.isRecurring = false;
   else if (typeof isRecurring !== "boolean") return INVALID;
@@ -335,12 +342,12 @@ function fastTransaction(input: unknown): Transaction | Invalid {
   if (recurringId !== undefined) {
     if (!isShortText(recurringId, 256)) return INVALID;
     out.recurringId = recurringId;
-  } else keepUndefined(out, input, "recurringId");
+  } else keepUndefined(out, input, "recurringId", check);
   const scheduledDate = input.scheduledDate;
   if (scheduledDate !== undefined) {
     if (!isValidDate(scheduledDate)) return INVALID;
     out.scheduledDate = scheduledDate;
-  } else keepUndefined(out, input, "scheduledDate");
+  } else keepUndefined(out, input, "scheduledDate", check);
   return out as unknown as Transaction;
 }
 
@@ -375,6 +382,7 @@ function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
 
 function fastSchedule(input: unknown): Schedule | Invalid {
   if (!isMap(input)) return INVALID;
+  const check = holdsUndefined(input);
   const id = trimmedText(input.id, 256);
   if (id === null) return INVALID;
   const amount = input.amount;
@@ -394,17 +402,17 @@ function fastSchedule(input: unknown): Schedule | Invalid {
   if (endDate !== undefined) {
     if (!isValidDate(endDate) || endDate < startDate) return INVALID;
     out.endDate = endDate;
-  } else keepUndefined(out, input, "endDate");
+  } else keepUndefined(out, input, "endDate", check);
   const lastGenerated = input.lastGenerated;
   if (lastGenerated !== undefined) {
     if (!isValidDate(lastGenerated)) return INVALID;
     out.lastGenerated = lastGenerated;
-  } else keepUndefined(out, input, "lastGenerated");
+  } else keepUndefined(out, input, "lastGenerated", check);
   const paused = input.paused;
   if (paused !== undefined) {
     if (typeof paused !== "boolean") return INVALID;
     out.paused = paused;
-  } else keepUndefined(out, input, "paused");
+  } else keepUndefined(out, input, "paused", check);
   const frequency = input.frequency;
   if (typeof frequency !== "string" || !(FREQUENCIES as readonly string[]).includes(frequency)) return INVALID;
   out.frequency = frequency;
@@ -412,20 +420,21 @@ function fastSchedule(input: unknown): Schedule | Invalid {
   if (weekendAdjustment !== undefined) {
     if (weekendAdjustment !== "previous" && weekendAdjustment !== "next" && weekendAdjustment !== "none") return INVALID;
     out.weekendAdjustment = weekendAdjustment;
-  } else keepUndefined(out, input, "weekendAdjustment");
+  } else keepUndefined(out, input, "weekendAdjustment", check);
   if (input.customFrequency !== undefined) {
     const customFrequency = fastCustomFrequency(input.customFrequency);
     if (customFrequency === INVALID) return INVALID;
     out.customFrequency = customFrequency;
   } else {
     if (frequency === "custom") return INVALID;
-    keepUndefined(out, input, "customFrequency");
+    keepUndefined(out, input, "customFrequency", check);
   }
   return out as unknown as Schedule;
 }
 
 function fastCategory(input: unknown): Category | Invalid {
   if (!isMap(input)) return INVALID;
+  const check = holdsUndefined(input);
   const id = trimmedText(input.id, 256);
   if (id === null) return INVALID;
   const name = trimmedText(input.name, 100);
@@ -441,22 +450,22 @@ function fastCategory(input: unknown): Category | Invalid {
   if (icon !== undefined) {
     if (!isShortText(icon, 100)) return INVALID;
     out.icon = icon;
-  } else keepUndefined(out, input, "icon");
+  } else keepUndefined(out, input, "icon", check);
   const budgetLimit = input.budgetLimit;
   if (budgetLimit !== undefined && budgetLimit !== null) {
     if (!isAmount(budgetLimit)) return INVALID;
     out.budgetLimit = budgetLimit;
-  } else if (budgetLimit === undefined) keepUndefined(out, input, "budgetLimit");
+  } else if (budgetLimit === undefined) keepUndefined(out, input, "budgetLimit", check);
   const rollover = input.rollover;
   if (rollover !== undefined) {
     if (typeof rollover !== "boolean") return INVALID;
     out.rollover = rollover;
-  } else keepUndefined(out, input, "rollover");
+  } else keepUndefined(out, input, "rollover", check);
   const rolloverFrom = input.rolloverFrom;
   if (rolloverFrom !== undefined) {
     if (typeof rolloverFrom !== "string" || !isValidDate(rolloverFrom + "-01")) return INVALID;
     out.rolloverFrom = rolloverFrom;
-  } else keepUndefined(out, input, "rolloverFrom");
+  } else keepUndefined(out, input, "rolloverFrom", check);
   return out as unknown as Category;
 }
 
@@ -487,12 +496,13 @@ function fastList<T>(v: unknown, max: number, element: (x: unknown) => T | Inval
 
 function fastLedger(input: unknown): VersionedLedger | Invalid {
   if (!isMap(input)) return INVALID;
+  const check = holdsUndefined(input);
   const out: Fields = {};
   const version = input.version;
   if (version !== undefined) {
     if (version !== 1) return INVALID;
     out.version = 1;
-  } else keepUndefined(out, input, "version");
+  } else keepUndefined(out, input, "version", check);
   const transactions = fastList(input.transactions, maxTransactions, fastTransaction);
   if (transactions === null) return INVALID;
   out.transactions = transactions;
