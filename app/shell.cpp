@@ -317,12 +317,13 @@ int run(int argc, char** argv, RunOptions options) {
 
   char* gtk_argv[] = {argv[0], nullptr};
   int status = g_application_run(G_APPLICATION(app), 1, gtk_argv);
-  bool restart = state.shell && state.shell->restart_requested();
-  std::filesystem::path program =
-      state.shell ? state.shell->install_path() : std::filesystem::path();
-  state.shell.reset();
-  g_object_unref(app);
+  // The shell is left standing: a worker may still wait for a dialog that will
+  // never answer now, and joining it would keep the process from ending.
+  Shell* shell = state.shell.release();
+  bool restart = shell && shell->restart_requested();
+  std::filesystem::path program = shell ? shell->install_path() : std::filesystem::path();
   if (restart && !program.empty()) {
+    ledger::release_pending_files();  // exec runs no exit handlers
     desktop::exec_program(program, argc, argv);
     std::cerr << "The application could not restart." << std::endl;
     return 101;

@@ -29,14 +29,15 @@ run_case() {
     printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files")"
     cat "e2e/window/$script"
   } >"$work/$name.js"
-  local out
-  out=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-    timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
-    "$program" --script "$work/$name.js" "$@" 2>"$work/$name.err" | grep '^RESULT ' || true)
-  if [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
+  local out status=0
+  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
+    timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+    "$program" --script "$work/$name.js" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  out=$(grep '^RESULT ' "$work/$name.out" || true)
+  if [ "$status" = 0 ] && [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
     echo "window $name: passed"
   else
-    echo "window $name: FAILED ${out:-no result}"
+    echo "window $name: FAILED (exit $status) ${out:-no result}"
     grep -v -e dbus-daemon -e SpiRegistry "$work/$name.err" | tail -n 20 || true
     failed=1
   fi

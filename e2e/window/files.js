@@ -42,4 +42,7 @@ const linked = await answer(pick);
 check(same(linked, { ok: true, value: { name: "ledger.csv", text: "plumo\n" } }), "pick: " + JSON.stringify(linked));
 const again = await call("ledger_read");
 check(same(again, linked), "read after pick: " + JSON.stringify(again));
+// Quitting while a command waits for its dialog still ends the program.
+call("ledger_pick", { create: true, text: "" });
+await wait(800);
 return { failures };
