@@ -73,6 +73,9 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
   w.data_dir = (std::filesystem::path(g_get_user_data_dir()) / id).string();
   w.cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / id).string();
   w.bridge = bridge_.get();
+#ifdef PLUMO_DEV_SERVER
+  w.dev_url = context_.config.dev_url;  // development builds only
+#endif
   w.open_external = [this](const std::string& uri) {
     if (!config::url_in_scope(context_.config.grants, uri)) return;
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);

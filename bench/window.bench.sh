@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 results=()
 for i in 1 2 3; do
   out=$(HOME="$work/h" XDG_DATA_HOME="$work/h/data" XDG_CACHE_HOME="$work/h/cache" XDG_CONFIG_HOME="$work/h/config" \
-    timeout 120 xvfb-run -a dbus-run-session -- "$bin" --script "$work/ready.js" 2>/dev/null | grep '^RESULT ' | cut -c8-)
+    timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) dbus-run-session -- "$bin" --script "$work/ready.js" 2>/dev/null | grep '^RESULT ' | cut -c8-)
   results+=("$out")
 done
 node -e '

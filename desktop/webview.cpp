@@ -21,12 +21,23 @@ bool is_http_link(std::string_view uri) {
 
 }  // namespace
 
-bool is_app_uri(std::string_view uri) {
-  std::string prefix = std::string(kOrigin) + "/";
-  return uri.rfind(prefix, 0) == 0;
+bool is_app_uri(std::string_view uri, std::string_view origin) {
+  return uri.size() > origin.size() && uri.substr(0, origin.size()) == origin && uri[origin.size()] == '/';
 }
 
-MainWindow::MainWindow(GtkApplication* app, WindowOptions options) : options_(std::move(options)) {
+MainWindow::MainWindow(GtkApplication* app, WindowOptions options)
+    : options_(std::move(options)), origin_(kOrigin) {
+  std::string start = std::string(kOrigin) + "/" + options_.config->window.url;
+  if (!options_.dev_url.empty()) {
+    GUri* dev = g_uri_parse(options_.dev_url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (dev) {
+      int port = g_uri_get_port(dev);
+      origin_ = std::string(g_uri_get_scheme(dev)) + "://" + g_uri_get_host(dev) +
+                (port > 0 ? ":" + std::to_string(port) : "");
+      start = origin_ + "/";
+      g_uri_unref(dev);
+    }
+  }
   const auto& w = options_.config->window;
 
   // The scheme is registered once per process on the default context.
@@ -81,7 +92,6 @@ MainWindow::MainWindow(GtkApplication* app, WindowOptions options) : options_(st
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
   gtk_window_set_child(window_, GTK_WIDGET(view_));
 
-  std::string start = std::string(kOrigin) + "/" + w.url;
   webkit_web_view_load_uri(view_, start.c_str());
   gtk_window_present(window_);
 }
@@ -141,7 +151,7 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
 
   // Only the window "main" showing the application's own origin is answered.
   const char* page = webkit_web_view_get_uri(self->view_);
-  if (!page || !is_app_uri(page)) {
+  if (!page || !self->is_own(page)) {
     answer.fail("Command refused: the page is not the application's");
     return TRUE;
   }
@@ -164,7 +174,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   std::string uri = webkit_uri_request_get_uri(request);
   bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  if (!new_window && is_app_uri(uri)) {
+  if (!new_window && self->is_own(uri)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
@@ -184,7 +194,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   const char* uri = webkit_web_view_get_uri(view);
-  if (event == WEBKIT_LOAD_FINISHED && uri && is_app_uri(uri) && self->options_.on_page_loaded)
+  if (event == WEBKIT_LOAD_FINISHED && uri && self->is_own(uri) && self->options_.on_page_loaded)
     self->options_.on_page_loaded();
 }
 

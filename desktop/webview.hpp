@@ -19,14 +19,17 @@ namespace plumo::desktop {
 inline constexpr const char* kScheme = "plumo";
 inline constexpr const char* kOrigin = "plumo://localhost";
 
-// True when `uri` is a page of the application's own origin.
-bool is_app_uri(std::string_view uri);
+// True when `uri` is a page of `origin` (scheme://host[:port], no trailing slash).
+bool is_app_uri(std::string_view uri, std::string_view origin = kOrigin);
 
 struct WindowOptions {
   const config::AppConfig* config = nullptr;
   const AssetTable* assets = nullptr;
   std::string csp;
   std::string data_dir, cache_dir;  // the persistent web data
+  // Development builds only: the page comes from this server (its origin is
+  // then the application's) instead of the embedded assets.
+  std::string dev_url;
   const Bridge* bridge = nullptr;
   // A link the page tried to open in a new window or with Ctrl/Shift held.
   std::function<void(const std::string& uri)> open_external;
@@ -43,6 +46,7 @@ class MainWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
   const std::string& label() const { return options_.config->window.label; }
+  bool is_own(std::string_view uri) const { return is_app_uri(uri, origin_); }
 
   // Calls the page's event entry point with {event, payload} as JSON text;
   // `on_error` gets the reason when the call fails.
@@ -58,6 +62,7 @@ class MainWindow {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
   WindowOptions options_;
+  std::string origin_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitNetworkSession* session_ = nullptr;

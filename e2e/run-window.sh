@@ -20,6 +20,10 @@ csp=$(node -e 'import("./config/csp.mjs").then((m) => process.stdout.write(m.csp
 token=$(date +%s%N)
 failed=0
 
+# Other suites (and other checkouts) start X servers too: begin the search for a
+# free display at a random number to keep xvfb-run -a from racing them.
+display_base() { echo $((100 + RANDOM % 800)); }
+
 run_case() {
   local name=$1 script=$2 profile=$3 program=$4
   shift 4
@@ -31,7 +35,7 @@ run_case() {
   } >"$work/$name.js"
   local out status=0
   HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-    timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+    timeout 90 xvfb-run -a -n "$(display_base)" -s "-screen 0 1600x1000x24" dbus-run-session -- \
     "$program" --script "$work/$name.js" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
   out=$(grep '^RESULT ' "$work/$name.out" || true)
   if [ "$status" = 0 ] && [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
@@ -62,7 +66,7 @@ home="$work/f"
 mkdir -p "$home"
 status=0
 HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-  timeout 60 xvfb-run -a dbus-run-session -- bash -c \
+  timeout 60 xvfb-run -a -n "$(display_base)" dbus-run-session -- bash -c \
   'build/native/app/plumo-budget & pid=$!; sleep 4; kill -0 $pid || exit 90; kill -TERM $pid; wait $pid' \
   >"$work/sigterm.err" 2>&1 || status=$?
 if [ "$status" = 0 ]; then
