@@ -1,4 +1,17 @@
 import { createApp } from "vue";
+import { createPinia } from "pinia";
+import "./shell/styles/palettes.css";
+import "./shell/styles/tokens.css";
+import "./shell/styles/base.css";
 import App from "./shell/App.vue";
+import { createAppRouter } from "./shell/router";
+import { isDesktopShell } from "./core/files";
 
-createApp(App).mount("#app");
+createApp(App).use(createPinia()).use(createAppRouter()).mount("#app");
+
+// The plain browser build keeps working offline through its service worker.
+if (!isDesktopShell() && "serviceWorker" in navigator) {
+  navigator.serviceWorker.register("./sw.js", { scope: "./" }).catch(() => {
+    window.dispatchEvent(new Event("offline-unavailable"));
+  });
+}
