@@ -5,11 +5,11 @@ import { platform } from "./platform";
 import { todayIso } from "./dates";
 import { createEmptyLedger, newId, ScheduleSchema, TransactionSchema } from "./records";
 import type { Category, Ledger, LedgerSettings, Schedule, Transaction } from "./records";
-import { loadStoredLedger, toStoredLedger } from "./storedLedger";
+import { LEDGER_STORAGE_KEY, loadStoredLedger, toStoredLedger } from "./ledger";
 import { postDueEntries } from "./posting";
 import { requireRules } from "./rules";
 
-export const LEDGER_KEY = "plumobudget.ledger.v1";
+export const LEDGER_KEY = LEDGER_STORAGE_KEY;
 
 export const recordLimits = { transactions: 50_000, schedules: 500, categories: 1_000 } as const;
 
@@ -101,7 +101,7 @@ export function loadLedger(s: BudgetState, postDue = true): void {
   try {
     const stored = readStored();
     s.lastStoredText = stored;
-    s.data = loadStoredLedger(stored ?? undefined);
+    s.data = loadStoredLedger(stored);
   } catch {
     s.needsReload = true;
     s.error = budgetMessages.open;
