@@ -117,11 +117,12 @@ try {
   }
   const fullReady = await readyTime(page, h.server.url);
 
-  console.log(`largest ledger a commit can store      ${largest.toLocaleString("en-US")} transactions (stored text ${storedBefore.toLocaleString("en-US")} characters)`);
-  console.log(`quota failure path                     ${failureKept}`);
-  for (const [name, value] of rows) console.log(name.padEnd(39), value);
-  console.log(`navigation to ready, empty ledger      ${fmt(emptyReady)}`);
-  console.log(`navigation to ready, ${(largest - 10 + 7).toLocaleString("en-US")} transactions ${fmt(fullReady)}`);
+  const line = (name: string, value: string) => console.log(name.padEnd(50), value);
+  line("largest ledger one commit can store", `${largest.toLocaleString("en-US")} transactions (${storedBefore.toLocaleString("en-US")} characters stored)`);
+  line("quota failure path", failureKept);
+  for (const [name, value] of rows) line(name, value);
+  line("navigation to ready, empty ledger", fmt(emptyReady));
+  line(`navigation to ready, ${(largest - 10 + 7).toLocaleString("en-US")} transactions`, fmt(fullReady));
   await context.close();
 } finally {
   await h.close();
