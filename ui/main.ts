@@ -10,7 +10,7 @@ import { isDesktopShell } from "./core/files";
 createApp(App).use(createPinia()).use(createAppRouter()).mount("#app");
 
 // The plain browser build keeps working offline through its service worker.
-if (!isDesktopShell() && "serviceWorker" in navigator) {
+if (import.meta.env.PROD && !isDesktopShell() && "serviceWorker" in navigator) {
   navigator.serviceWorker.register("./sw.js", { scope: "./" }).catch(() => {
     window.dispatchEvent(new Event("offline-unavailable"));
   });

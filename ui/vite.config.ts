@@ -1,13 +1,14 @@
 import { defineConfig } from "vite";
 import vue from "@vitejs/plugin-vue";
 import { fileURLToPath } from "node:url";
+import { serviceWorker } from "./shell/serviceWorkerPlugin.mjs";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 
 export default defineConfig({
   root,
   base: "./",
-  plugins: [vue()],
+  plugins: [vue(), serviceWorker()],
   build: {
     outDir: fileURLToPath(new URL("../build/ui", import.meta.url)),
     emptyOutDir: true,

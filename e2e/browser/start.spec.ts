@@ -99,4 +99,21 @@ describe("start and storage", () => {
     expect(watch.errors).toEqual([]);
     await context.close();
   });
+
+  test("the browser build registers its service worker and opens offline after one visit", async () => {
+    const { page, context, watch } = await openApp(h);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.getByRole("heading", { level: 1 }).waitFor();
+    await expect(page.evaluate(() => navigator.serviceWorker.controller !== null)).resolves.toBe(true);
+    await context.setOffline(true);
+    await page.reload();
+    await page.getByRole("heading", { level: 1, name: "Overview" }).waitFor();
+    await expect(page.getByText("Offline mode is unavailable.", { exact: false }).count()).resolves.toBe(0);
+    // A screen never visited before loads from the stored files too.
+    await page.getByRole("link", { name: "Help" }).click();
+    await page.getByRole("heading", { level: 1, name: "Help" }).waitFor();
+    expect(watch.violations).toEqual([]);
+    await context.close();
+  });
 });
