@@ -120,19 +120,20 @@ void start_script(Shell& shell) {
                                                  nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-// A copy of the table in which the first script is served with one byte changed
+// A copy of the table in which every script is served with one byte changed
 // while keeping its build-time digest.
 plumo::desktop::AssetTable tampered(const plumo::desktop::AssetTable& original) {
   static std::vector<plumo::desktop::Asset> assets(original.assets.begin(), original.assets.end());
-  static std::string bytes;
+  static std::vector<std::string> buffers;
+  buffers.reserve(assets.size());  // the assets point into these strings
   for (auto& a : assets) {
     if (!a.script) continue;
+    std::string& bytes = buffers.emplace_back();
     plumo::desktop::asset_bytes(a, bytes);
     bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == ' ' ? '\t' : ' ';
     a.data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     a.size = bytes.size();
     a.compressed = false;
-    break;
   }
   return {assets, original.script_hashes};
 }

@@ -122,6 +122,9 @@ void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
   webkit_uri_scheme_response_set_status(response, r.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, r.mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // These headers replace the response's own, content type included; without
+  // it a nosniff response is refused as a stylesheet.
+  soup_message_headers_append(headers, "Content-Type", r.mime.c_str());
   for (const auto& [name, value] : r.headers)
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership

@@ -4,7 +4,8 @@ const check = (ok, what) => { if (!ok) failures.push(what); };
 const bridge = window.webkit.messageHandlers.plumo;
 const call = (cmd, args = {}) => bridge.postMessage({ cmd, args });
 
-check(location.href === "plumo://localhost/index.html", "page address " + location.href);
+// The router keeps its route after "#".
+check(location.href.replace(/#.*$/, "") === "plumo://localhost/index.html", "page address " + location.href);
 check(document.querySelector("#app")?.children.length > 0, "the interface did not mount");
 check(innerWidth === 1330 && innerHeight === 890, `inner size ${innerWidth}×${innerHeight}`);
 check(window.isSecureContext && !!crypto.subtle && typeof crypto.randomUUID() === "string", "no secure context");
@@ -34,6 +35,8 @@ await expectReply("ledger_read", {}, { ok: false, error: "Could not access the l
 await expectReply("ledger_write", { text: "x" }, { ok: false, error: "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected" });
 await expectReply("recognize_image", { image: "", barcode: false }, { ok: false, error: "Receipt recognition is not available in this build." });
 await expectReply("ledger_read ", {}, { ok: false, error: "Command ledger_read  not found" });
-await expectReply("plugin:event|listen", { event: "menu-event" }, { ok: true, value: 1 });
-await expectReply("plugin:event|unlisten", { event: "menu-event", id: 1 }, { ok: true, value: null });
+// The interface holds a menu listener of its own, so ids are not known ahead.
+const listened = await call("plugin:event|listen", { event: "menu-event" });
+check(listened.ok === true && Number.isInteger(listened.value), "plugin:event|listen: " + JSON.stringify(listened));
+await expectReply("plugin:event|unlisten", { event: "menu-event", id: listened.value }, { ok: true, value: null });
 return { failures, title: document.title };
