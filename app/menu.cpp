@@ -52,9 +52,10 @@ const std::vector<Submenu>& menu_layout() {
   return layout;
 }
 
-std::string build_menu(GtkApplication* app, MenuActions actions) {
+std::string build_menu(GtkApplication* app, MenuActions actions,
+                       const std::vector<Submenu>& layout) {
   // Check every accelerator before anything is installed.
-  for (const auto& sub : menu_layout())
+  for (const auto& sub : layout)
     for (const auto& item : sub.items)
       if (!item.accelerator.empty() &&
           !gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr))
@@ -143,7 +144,7 @@ std::string build_menu(GtkApplication* app, MenuActions actions) {
   }
 
   GMenu* bar = g_menu_new();
-  for (const auto& sub : menu_layout()) {
+  for (const auto& sub : layout) {
     GMenu* submenu = g_menu_new();
     GMenu* section = g_menu_new();
     auto close_section = [&] {

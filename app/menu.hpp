@@ -37,6 +37,7 @@ struct MenuActions {
 // Builds the menu, installs it for the whole application and binds the
 // accelerators. Returns an error text, or empty on success; nothing is
 // installed on failure.
-std::string build_menu(GtkApplication* app, MenuActions actions);
+std::string build_menu(GtkApplication* app, MenuActions actions,
+                       const std::vector<Submenu>& layout = menu_layout());
 
 }  // namespace plumo::app

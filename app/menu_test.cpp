@@ -28,7 +28,8 @@ TEST(Menu, LayoutAndAccelerators) {
         own[item.id] = item.accelerator;
       }
       if (!item.accelerator.empty()) {
-        EXPECT_TRUE(gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr)) << item.accelerator;
+        EXPECT_TRUE(gtk_accelerator_parse(item.accelerator.c_str(), nullptr, nullptr))
+            << item.accelerator;
       }
     }
   EXPECT_EQ(own, (std::map<std::string, std::string>{
@@ -50,6 +51,19 @@ TEST(Menu, LayoutAndAccelerators) {
   for (const char* standard : {"Quit Plumo Budget", "Undo", "Redo", "Cut", "Copy", "Paste",
                                "Select All", "Minimize", "Zoom", "Close Window"})
     EXPECT_EQ(labels.count(standard), 1u) << standard;
+}
+
+// The menu's behaviour in a running window (accelerators reaching the page) is
+// checked by the window tests; without a display only the refusal is.
+TEST(Menu, ARejectedAcceleratorInstallsNothing) {
+  GtkApplication* app =
+      gtk_application_new("com.plumoplumo.plumobudget.menutest2", G_APPLICATION_NON_UNIQUE);
+  std::vector<Submenu> layout = menu_layout();
+  layout[1].items[0].accelerator = "CmdOrCtrl+N";
+  EXPECT_EQ(build_menu(app, {}, layout), "the accelerator \"CmdOrCtrl+N\" is not valid");
+  EXPECT_EQ(gtk_application_get_menubar(app), nullptr);
+  EXPECT_EQ(g_action_map_lookup_action(G_ACTION_MAP(app), "menu-event"), nullptr);
+  g_object_unref(app);
 }
 
 }  // namespace

@@ -19,5 +19,18 @@ const want = [
   { event: "menu-event", payload: "menu-preferences" },
 ];
 if (JSON.stringify(got) !== JSON.stringify(want)) failures.push("events: " + JSON.stringify(got));
+// Edit items act on the web view: select all, cut, paste in a text field.
+const input = document.createElement("input");
+input.value = "plumo";
+document.body.append(input);
+input.focus();
+await test({ do: "keys", keys: "ctrl+a ctrl+x" });
+await new Promise((r) => setTimeout(r, 300));
+const afterCut = input.value;
+await test({ do: "keys", keys: "ctrl+v" });
+await new Promise((r) => setTimeout(r, 300));
+if (afterCut !== "" || input.value !== "plumo") failures.push(`edit: after cut "${afterCut}", after paste "${input.value}"`);
+input.remove();
+if (got.length !== 2) failures.push("editing keys sent menu events");
 await test({ do: "screenshot", path: EXPECTED.screenshot });
 return { failures };

@@ -19,7 +19,12 @@ for (const [cmd, args, error] of refused) {
   const got = await call(cmd, args);
   check(got.ok === false && got.error === error, `${cmd}: ${JSON.stringify(got)}`);
 }
-await new Promise((r) => setTimeout(r, 300));
+// The page cannot leave its origin or open a second window.
+const opened = window.open("plumo://localhost/index.html", "_blank");
+location.href = "https://example.com/";
+await new Promise((r) => setTimeout(r, 800));
+check(location.href === "plumo://localhost/index.html", "navigated to " + location.href);
+check(!opened, "a second window opened");
 const still = await call("plugin:event|listen", { event: "x" });
 check(still.ok === true, "the bridge stopped answering");
 return { failures };
