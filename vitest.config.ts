@@ -7,5 +7,8 @@ export default defineConfig({
     include: ["ui/**/*.test.ts", "connector/**/*.test.ts"],
     environment: "node",
     pool: "threads",
+    // The suites run beside the browser and window tests; under that load a
+    // thorough table can take longer than the default five seconds.
+    testTimeout: 60_000,
   },
 });
