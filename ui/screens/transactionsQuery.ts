@@ -1,0 +1,122 @@
+// The Transactions screen's filters, sort and paging as plain functions, so the
+// component only holds state and the logic can be timed on large ledgers.
+import type { Transaction } from "../core/records";
+
+export type Period = "month" | "all" | "range";
+export type SortOrder = "newest" | "oldest" | "amount";
+
+export interface TransactionFilters {
+  search: string;
+  type: string;
+  category: string;
+  status: string;
+  period: Period;
+  from: string;
+  through: string;
+  /** Route `receipt` value, or null when the query has none. */
+  receipt: string | null;
+  month: string;
+  todayISO: string;
+}
+
+export const pageSize = 30;
+
+// Search texts are kept per record object and per name map: ledger records are
+// never changed in place, so an entry's text only changes with the names.
+const searchCache = new WeakMap<Transaction, { names: ReadonlyMap<string, string>; text: string }>();
+
+export function searchTextOf(t: Transaction, names: ReadonlyMap<string, string>): string {
+  const hit = searchCache.get(t);
+  if (hit && hit.names === names) return hit.text;
+  const parts = [
+    t.description ?? "",
+    t.person ?? "",
+    t.merchant ?? "",
+    t.sourceId ?? "",
+    t.itemCode ?? "",
+    t.barcode ?? "",
+    t.refund === true ? "refund" : "",
+    names.get(t.category) ?? "",
+    t.date,
+    String(t.amount),
+  ];
+  if (t.tags) parts.push(...t.tags);
+  const text = parts.join(" ").toLowerCase();
+  searchCache.set(t, { names, text });
+  return text;
+}
+
+export function categoryNames(categories: readonly { id: string; name: string }[]): Map<string, string> {
+  const names = new Map<string, string>();
+  for (const c of categories) names.set(c.id, c.name);
+  return names;
+}
+
+export function filterTransactions(
+  transactions: readonly Transaction[],
+  f: TransactionFilters,
+  names: ReadonlyMap<string, string>,
+): Transaction[] {
+  const query = f.search.trim().toLowerCase();
+  const monthPrefix = f.month + "-";
+  const out: Transaction[] = [];
+  for (const t of transactions) {
+    if (f.receipt !== null && t.receiptId !== f.receipt) continue;
+    if (f.period === "month" && !t.date.startsWith(monthPrefix)) continue;
+    if (f.period === "range" && ((f.from !== "" && t.date < f.from) || (f.through !== "" && t.date > f.through))) continue;
+    if (f.type !== "" && t.type !== f.type) continue;
+    if (f.category !== "" && t.category !== f.category) continue;
+    if (f.status === "posted" && t.date > f.todayISO) continue;
+    if (f.status === "future" && t.date <= f.todayISO) continue;
+    if (f.status === "recurring" && !t.isRecurring) continue;
+    if (query !== "" && !searchTextOf(t, names).includes(query)) continue;
+    out.push(t);
+  }
+  return out;
+}
+
+/** Sorts in place, stably: equal entries keep ledger order. */
+export function sortTransactions(list: Transaction[], order: SortOrder): Transaction[] {
+  if (order === "newest") list.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+  else if (order === "oldest") list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  else list.sort((a, b) => b.amount - a.amount);
+  return list;
+}
+
+export function matchingTransactions(
+  transactions: readonly Transaction[],
+  f: TransactionFilters,
+  order: SortOrder,
+  names: ReadonlyMap<string, string>,
+): Transaction[] {
+  return sortTransactions(filterTransactions(transactions, f, names), order);
+}
+
+export function pageCount(count: number): number {
+  return Math.ceil(count / pageSize);
+}
+
+export function pageOf<T>(list: readonly T[], page: number): T[] {
+  return list.slice(page * pageSize, page * pageSize + pageSize);
+}
+
+/** The page to show once the page count changed. */
+export function clampPage(page: number, count: number): number {
+  return Math.min(page, Math.max(0, count - 1));
+}
+
+export function filtersActive(
+  f: Pick<TransactionFilters, "receipt" | "type" | "category" | "search" | "status" | "period">,
+): boolean {
+  return f.receipt !== null || f.type !== "" || f.category !== "" || f.search !== "" || f.status !== "" || f.period !== "month";
+}
+
+export function countText(n: number): string {
+  return n + " " + (n === 1 ? "entry" : "entries");
+}
+
+/** One value of a route query member; a repeated key counts by its first value. */
+export function queryValue(value: unknown): string {
+  if (Array.isArray(value)) return queryValue(value[0]);
+  return typeof value === "string" ? value : "";
+}
