@@ -145,18 +145,7 @@ export function dateNote(values: Pick<FormValues, "date" | "type">, todayISO: st
   return "";
 }
 
-/** Text of a refusal by the record rules: every issue with its path and message, in order. */
+/** A failure as the form shows it: the store's message, which for a refusal by the record rules names every issue. */
 export function failureText(error: unknown): string {
-  const issues = (error as { issues?: unknown })?.issues;
-  if (Array.isArray(issues) && issues.length > 0) {
-    return issues
-      .map((i: { path?: unknown[]; message?: string }) => {
-        const path = Array.isArray(i.path) ? i.path.join(".") : "";
-        return path ? path + " — " + i.message : String(i.message);
-      })
-      .join(", ");
-  }
-  if (Array.isArray(error) && error.length > 0 && typeof error[0]?.message === "string") return failureText({ issues: error });
-  if (error instanceof Error) return error.message;
-  return String(error);
+  return error instanceof Error ? error.message : String(error);
 }

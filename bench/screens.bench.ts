@@ -1,0 +1,204 @@
+// How fast the Overview and the Transactions screen answer on large ledgers, in
+// Chromium on the built interface: a ledger of 10,000 transactions and the
+// largest one that local storage holds. Each time runs from the action to the
+// patched and laid-out page (the next task after Vue's update, plus a forced
+// layout), so it includes the store's commit and the month summary.
+//   npx tsx bench/screens.bench.ts
+import { execFileSync } from "node:child_process";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
+import { launchChromium } from "../e2e/browser";
+import { startServer } from "../e2e/server";
+import { createDefaultCategories } from "../ui/core/records";
+
+const repo = resolve(fileURLToPath(new URL("..", import.meta.url)));
+const uiDir = join(repo, "build", "bench-ui");
+const key = "plumobudget.ledger.v1";
+const target = 100;
+
+const words = ["Groceries", "Coffee", "Rent", "Fuel", "Pharmacy", "Books", "Cinema", "Lunch", "Internet", "Shoes"];
+const people = ["", "", "", "Sam", "Kids", "Shared"];
+const expenseCats = ["5", "6", "7", "8", "9", "10", "11", "12"];
+
+function pad(n: number) {
+  return String(n).padStart(2, "0");
+}
+
+/** A stored ledger of n transactions over the 36 months up to today's month. */
+function ledgerText(n: number, today: Date): string {
+  const transactions = [];
+  for (let i = 0; i < n; i++) {
+    const back = i % 36;
+    const d = new Date(today.getFullYear(), today.getMonth() - back, 1 + (i % 28));
+    const kind = i % 10 === 0 ? "income" : i % 10 === 1 ? "savings" : "expense";
+    const t: Record<string, unknown> = {
+      id: "b" + i.toString(36).padStart(6, "0") + "-0000-4000-8000-000000000000",
+      amount: kind === "income" ? 2500 + (i % 7) * 10 : Math.round(((i * 37) % 20000) + 101) / 100,
+      type: kind,
+      category: kind === "income" ? "1" : kind === "savings" ? "13" : expenseCats[i % expenseCats.length],
+      description: words[i % words.length] + " " + (i % 97),
+      date: d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()),
+      isRecurring: false,
+    };
+    if (i % 4 === 0) t.tags = ["t" + (i % 13)];
+    if (people[i % people.length]) t.person = people[i % people.length];
+    if (kind === "expense" && i % 50 === 7) t.refund = true;
+    transactions.push(t);
+  }
+  return JSON.stringify({
+    version: 1,
+    transactions,
+    recurringTransactions: [],
+    categories: createDefaultCategories(),
+    settings: { currency: "USD", startOfWeek: 0, defaultCategories: true },
+  });
+}
+
+/** The most characters one value may hold in this browser's local storage. */
+async function storageCapacity(page: Page): Promise<number> {
+  return page.evaluate((key) => {
+    let lo = 0;
+    let hi = 1 << 24;
+    while (lo < hi) {
+      const mid = Math.ceil((lo + hi) / 2);
+      try {
+        localStorage.setItem(key, "x".repeat(mid));
+        lo = mid;
+      } catch {
+        hi = mid - 1;
+      }
+    }
+    localStorage.removeItem(key);
+    return lo;
+  }, key);
+}
+
+function median(xs: number[]) {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+
+interface Row {
+  label: string;
+  n: number;
+  change: number[];
+  month: number[];
+  searchCold: number;
+  search: number[];
+}
+
+async function measure(page: Page, url: string, label: string, text: string, n: number): Promise<Row> {
+  await page.goto(url);
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [key, text] as const);
+  await page.goto(url + "#/");
+  await page.getByText("Available after savings").waitFor({ timeout: 60_000 });
+
+  const change = await page.evaluate(async () => {
+    const settle = () =>
+      new Promise<void>((ok) => {
+        const c = new MessageChannel();
+        c.port1.onmessage = () => ok();
+        c.port2.postMessage(0);
+      });
+    const app = (document.getElementById("app") as unknown as { __vue_app__: any }).__vue_app__;
+    const budget = app.config.globalProperties.$pinia._s.get("budget");
+    const times: number[] = [];
+    for (let k = 0; k < 9; k++) {
+      const t0 = performance.now();
+      budget.addTransaction({ date: budget.todayISO, amount: 1 + k, type: "expense", category: "7", description: "Bench " + k });
+      await settle();
+      document.body.getBoundingClientRect();
+      times.push(performance.now() - t0);
+    }
+    return times;
+  });
+
+  const month = await page.evaluate(async () => {
+    const settle = () =>
+      new Promise<void>((ok) => {
+        const c = new MessageChannel();
+        c.port1.onmessage = () => ok();
+        c.port2.postMessage(0);
+      });
+    const app = (document.getElementById("app") as unknown as { __vue_app__: any }).__vue_app__;
+    const workspace = app.config.globalProperties.$pinia._s.get("workspace");
+    const times: number[] = [];
+    for (let k = 0; k < 9; k++) {
+      const t0 = performance.now();
+      workspace.moveMonth(k % 2 === 0 ? -1 : 1);
+      await settle();
+      document.body.getBoundingClientRect();
+      times.push(performance.now() - t0);
+    }
+    return times;
+  });
+
+  await page.goto(url + "#/transactions");
+  await page.getByLabel("Filter transactions").waitFor();
+  await page.getByLabel("Period").selectOption("all");
+  const search = await page.evaluate(async () => {
+    const settle = () =>
+      new Promise<void>((ok) => {
+        const c = new MessageChannel();
+        c.port1.onmessage = () => ok();
+        c.port2.postMessage(0);
+      });
+    const input = document.querySelector("input[aria-label='Filter transactions']") as HTMLInputElement;
+    const type = async (value: string) => {
+      const t0 = performance.now();
+      input.value = value;
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+      await settle();
+      document.body.getBoundingClientRect();
+      return performance.now() - t0;
+    };
+    const cold = await type("groceries");
+    const warm: number[] = [];
+    for (const q of ["g", "gr", "gro", "coffee", "12.5", "sam", "t7", "zz-none", "rent 4"]) warm.push(await type(q));
+    return { cold, warm };
+  });
+  return { label, n, change, month, searchCold: search.cold, search: search.warm };
+}
+
+execFileSync("npx", ["vite", "build", "--config", "ui/vite.config.ts", "--outDir", uiDir, "--emptyOutDir", "--logLevel", "warn"], {
+  cwd: repo,
+  stdio: "inherit",
+});
+const server = await startServer(uiDir);
+const browser = await launchChromium();
+try {
+  const context = await browser.newContext({ viewport: { width: 1330, height: 890 } });
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.error("page error:", String(e)));
+  await page.goto(server.url);
+  const capacity = await storageCapacity(page);
+  const today = new Date();
+
+  // The largest ledger that leaves room for the measured changes.
+  let lo = 10_000;
+  let hi = 50_000;
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (ledgerText(mid + 40, today).length + key.length <= capacity) lo = mid;
+    else hi = mid - 1;
+  }
+
+  const rows: Row[] = [];
+  rows.push(await measure(page, server.url, "10,000 transactions", ledgerText(10_000, today), 10_000));
+  rows.push(await measure(page, server.url, "largest stored", ledgerText(lo, today), lo));
+
+  const f = (v: number) => v.toFixed(1).padStart(7);
+  console.log(`local storage holds ${capacity.toLocaleString("en-US")} characters per value`);
+  console.log("ledger                      | n      | change→Overview med/max | month step med/max | search cold | search med/max");
+  for (const r of rows) {
+    const worst = Math.max(...r.change, ...r.month, r.searchCold, ...r.search);
+    console.log(
+      `${r.label.padEnd(27)} | ${String(r.n).padEnd(6)} | ${f(median(r.change))} ${f(Math.max(...r.change))} ms | ${f(median(r.month))} ${f(Math.max(...r.month))} ms | ${f(r.searchCold)} ms | ${f(median(r.search))} ${f(Math.max(...r.search))} ms | ${worst <= target ? "within" : "OVER"} ${target} ms`,
+    );
+  }
+  await context.close();
+} finally {
+  await browser.close();
+  await server.close();
+}

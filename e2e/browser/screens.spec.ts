@@ -1,0 +1,102 @@
+// A new user's first expense, end to end in Chromium: added from the Overview
+// with the keyboard shortcut, seen in the totals, the chart and the
+// Transactions screen, then edited and deleted. And the month screens at the
+// widths where their layout changes must not run off the side.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openApp, startHarness, type Harness } from "../browser";
+
+let h: Harness;
+beforeAll(async () => {
+  h = await startHarness();
+});
+afterAll(async () => {
+  await h?.close();
+});
+
+const minus = "\u2212";
+const toast = (page: Page) => page.locator(".toast, [role='status']").filter({ hasText: /Transaction|deleted/ });
+
+describe("first expense", () => {
+  it("adds, shows, edits and deletes an expense", async () => {
+    const { page, context, watch } = await openApp(h);
+    await page.getByText("Start with a paycheck or a bill.").waitFor();
+
+    await page.keyboard.press("Control+Shift+N");
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("heading", { name: "Add transaction" }).waitFor();
+    const amount = dialog.getByLabel(/^Amount \(USD\)/);
+    expect(await amount.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(await dialog.getByRole("button", { name: "Expense" }).getAttribute("aria-pressed")).toBe("true");
+    await page.keyboard.type("42.5");
+    await dialog.getByLabel("Description").fill("Bookshop");
+    await dialog.getByLabel("Category").selectOption({ label: "Shopping" });
+    await dialog.getByLabel("Description").press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    await expect.poll(() => toast(page).first().textContent()).toContain("Transaction added");
+
+    // Totals, chart and recent list on the Overview.
+    await page.getByText("Available after savings").waitFor();
+    expect(await page.locator(".big").textContent()).toBe("-$42.50");
+    expect(await page.locator(".strip-item").nth(1).textContent()).toContain("$42.50");
+    const slider = page.getByLabel("Inspect day on chart");
+    expect(await slider.getAttribute("aria-valuetext")).toMatch(/ -\$42\.50$/);
+    expect(await page.locator(".cash-chart path.area").count()).toBe(1);
+    await page.getByRole("button", { name: "Spending", exact: true }).click();
+    expect(await slider.getAttribute("aria-valuetext")).toMatch(/ \$42\.50$/);
+    expect(await page.locator(".recent .entry-row").first().textContent()).toContain("Bookshop");
+
+    // The Transactions screen lists it; edit it there.
+    await page.getByRole("link", { name: "Transactions" }).first().click();
+    await page.getByRole("heading", { level: 1, name: "Transactions" }).waitFor();
+    const row = page.locator(".list .entry-row").filter({ hasText: "Bookshop" });
+    expect(await row.locator(".value").textContent()).toContain(minus + "$42.50");
+    expect(await page.locator(".count").textContent()).toBe("1 entry");
+    await row.click();
+    await dialog.getByRole("heading", { name: "Edit transaction" }).waitFor();
+    expect(await dialog.getByLabel(/^Amount/).inputValue()).toBe("42.50");
+    await dialog.getByLabel(/^Amount/).fill("40");
+    await dialog.getByRole("button", { name: "Save changes" }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(await row.locator(".value").textContent()).toContain(minus + "$40.00");
+    expect(await page.locator(".ledger-totals").textContent()).toContain("Spent $40.00");
+
+    // Delete it through the confirmation.
+    await row.click();
+    await dialog.getByRole("button", { name: "Delete transaction" }).click();
+    await dialog.getByRole("heading", { name: "Delete this transaction?" }).waitFor();
+    expect(await dialog.textContent()).toContain("Bookshop · $40.00 on ");
+    await dialog.getByRole("button", { name: "Delete transaction" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.getByText("No transactions this month").waitFor();
+    await page.getByRole("link", { name: "Overview" }).first().click();
+    await page.getByText("Start with a paycheck or a bill.").waitFor();
+
+    expect(watch.errors).toEqual([]);
+    expect(watch.violations).toEqual([]);
+    await context.close();
+  });
+});
+
+describe("layout at the breakpoints", () => {
+  for (const width of [1330, 900, 600, 390]) {
+    it(`fits ${width} px without sideways scrolling`, async () => {
+      const { page, context, watch } = await openApp(h, { path: "?open=example#/", width, height: 860 });
+      await page.getByText("Available after savings").waitFor();
+      for (const path of ["#/", "#/transactions"]) {
+        await page.evaluate((p) => (location.hash = p), path);
+        await page.locator(path === "#/" ? ".cash-chart" : ".filters").waitFor();
+        const overflow = await page.evaluate(() => {
+          const main = document.getElementById("content") ?? document.documentElement;
+          const wide = [...main.querySelectorAll<HTMLElement>(".panel, .filters, .bar, .ledger-totals")].filter(
+            (el) => el.getBoundingClientRect().right > document.documentElement.clientWidth + 1,
+          );
+          return { page: document.documentElement.scrollWidth - document.documentElement.clientWidth, wide: wide.length };
+        });
+        expect(overflow, path).toEqual({ page: 0, wide: 0 });
+      }
+      expect(watch.errors).toEqual([]);
+      await context.close();
+    });
+  }
+});
