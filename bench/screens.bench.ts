@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
-import { launchChromium } from "../e2e/browser";
+import { launchChromium } from "../e2e/harness";
 import { startServer } from "../e2e/server";
 import { createDefaultCategories } from "../ui/core/records";
 
@@ -79,6 +79,38 @@ function median(xs: number[]) {
   return s[Math.floor(s.length / 2)];
 }
 
+// In-page helpers, given as text so that no bundler helper leaks into the page.
+const helpers = `
+window.__bench = (() => {
+  const settle = () => new Promise((ok) => { const c = new MessageChannel(); c.port1.onmessage = () => ok(); c.port2.postMessage(0); });
+  const store = (name) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(name);
+  const time = async (act) => { const t0 = performance.now(); act(); await settle(); document.body.getBoundingClientRect(); return performance.now() - t0; };
+  return {
+    async change() {
+      const budget = store("budget");
+      const times = [];
+      for (let k = 0; k < 9; k++)
+        times.push(await time(() => budget.addTransaction({ date: budget.todayISO, amount: 1 + k, type: "expense", category: "7", description: "Bench " + k })));
+      return times;
+    },
+    async month() {
+      const workspace = store("workspace");
+      const times = [];
+      for (let k = 0; k < 9; k++) times.push(await time(() => workspace.moveMonth(k % 2 === 0 ? -1 : 1)));
+      return times;
+    },
+    async search() {
+      const input = document.querySelector("input[aria-label='Filter transactions']");
+      const type = (value) => time(() => { input.value = value; input.dispatchEvent(new Event("input", { bubbles: true })); });
+      const cold = await type("groceries");
+      const warm = [];
+      for (const q of ["g", "gr", "gro", "coffee", "12.5", "sam", "t7", "zz-none", "rent 4"]) warm.push(await type(q));
+      return { cold, warm };
+    },
+  };
+})();
+`;
+
 interface Row {
   label: string;
   n: number;
@@ -91,73 +123,18 @@ interface Row {
 async function measure(page: Page, url: string, label: string, text: string, n: number): Promise<Row> {
   await page.goto(url);
   await page.evaluate(([key, text]) => localStorage.setItem(key, text), [key, text] as const);
-  await page.goto(url + "#/");
+  await page.reload();
   await page.getByText("Available after savings").waitFor({ timeout: 60_000 });
 
-  const change = await page.evaluate(async () => {
-    const settle = () =>
-      new Promise<void>((ok) => {
-        const c = new MessageChannel();
-        c.port1.onmessage = () => ok();
-        c.port2.postMessage(0);
-      });
-    const app = (document.getElementById("app") as unknown as { __vue_app__: any }).__vue_app__;
-    const budget = app.config.globalProperties.$pinia._s.get("budget");
-    const times: number[] = [];
-    for (let k = 0; k < 9; k++) {
-      const t0 = performance.now();
-      budget.addTransaction({ date: budget.todayISO, amount: 1 + k, type: "expense", category: "7", description: "Bench " + k });
-      await settle();
-      document.body.getBoundingClientRect();
-      times.push(performance.now() - t0);
-    }
-    return times;
-  });
-
-  const month = await page.evaluate(async () => {
-    const settle = () =>
-      new Promise<void>((ok) => {
-        const c = new MessageChannel();
-        c.port1.onmessage = () => ok();
-        c.port2.postMessage(0);
-      });
-    const app = (document.getElementById("app") as unknown as { __vue_app__: any }).__vue_app__;
-    const workspace = app.config.globalProperties.$pinia._s.get("workspace");
-    const times: number[] = [];
-    for (let k = 0; k < 9; k++) {
-      const t0 = performance.now();
-      workspace.moveMonth(k % 2 === 0 ? -1 : 1);
-      await settle();
-      document.body.getBoundingClientRect();
-      times.push(performance.now() - t0);
-    }
-    return times;
-  });
+  await page.evaluate(helpers);
+  const change = (await page.evaluate("__bench.change()")) as number[];
+  const month = (await page.evaluate("__bench.month()")) as number[];
 
   await page.goto(url + "#/transactions");
   await page.getByLabel("Filter transactions").waitFor();
   await page.getByLabel("Period").selectOption("all");
-  const search = await page.evaluate(async () => {
-    const settle = () =>
-      new Promise<void>((ok) => {
-        const c = new MessageChannel();
-        c.port1.onmessage = () => ok();
-        c.port2.postMessage(0);
-      });
-    const input = document.querySelector("input[aria-label='Filter transactions']") as HTMLInputElement;
-    const type = async (value: string) => {
-      const t0 = performance.now();
-      input.value = value;
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-      await settle();
-      document.body.getBoundingClientRect();
-      return performance.now() - t0;
-    };
-    const cold = await type("groceries");
-    const warm: number[] = [];
-    for (const q of ["g", "gr", "gro", "coffee", "12.5", "sam", "t7", "zz-none", "rent 4"]) warm.push(await type(q));
-    return { cold, warm };
-  });
+  await page.evaluate(helpers);
+  const search = (await page.evaluate("__bench.search()")) as { cold: number; warm: number[] };
   return { label, n, change, month, searchCold: search.cold, search: search.warm };
 }
 
@@ -170,7 +147,7 @@ const browser = await launchChromium();
 try {
   const context = await browser.newContext({ viewport: { width: 1330, height: 890 } });
   const page = await context.newPage();
-  page.on("pageerror", (e) => console.error("page error:", String(e)));
+  page.on("pageerror", (e: Error) => console.error("page error:", String(e)));
   await page.goto(server.url);
   const capacity = await storageCapacity(page);
   const today = new Date();

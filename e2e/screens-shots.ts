@@ -3,7 +3,7 @@
 //   npx tsx e2e/screens-shots.ts   (after building the interface)
 // They go to build/shots/screens-<width>-<name>.png.
 import { mkdirSync } from "node:fs";
-import { startHarness } from "./browser";
+import { startHarness } from "./harness";
 
 const widths = [1330, 900, 600, 390];
 const out = "build/shots";
@@ -14,7 +14,7 @@ try {
   for (const width of widths) {
     const context = await h.browser.newContext({ viewport: { width, height: width > 600 ? 860 : 800 } });
     const page = await context.newPage();
-    page.on("pageerror", (e) => console.error(String(e)));
+    page.on("pageerror", (e: Error) => console.error(String(e)));
     const shot = async (name: string, fullPage = true) => {
       await page.waitForTimeout(200);
       await page.screenshot({ path: `${out}/screens-${width}-${name}.png`, fullPage });
@@ -26,6 +26,9 @@ try {
     await page.goto(h.server.url + "?open=example#/");
     await page.getByText("Available after savings").waitFor();
     await shot("overview");
+    await page.evaluate(() => document.getElementById("content")?.scrollTo(0, 99999));
+    await shot("overview-end", false);
+    await page.evaluate(() => document.getElementById("content")?.scrollTo(0, 0));
     const figure = page.locator(".cash-chart .figure");
     const box = await figure.boundingBox();
     if (box) await page.mouse.move(box.x + box.width * 0.62, box.y + box.height / 2);
@@ -35,6 +38,8 @@ try {
     await page.evaluate(() => (location.hash = "#/transactions"));
     await page.locator(".filters").waitFor();
     await shot("transactions");
+    await page.evaluate(() => document.getElementById("content")?.scrollTo(0, 99999));
+    await shot("transactions-end", false);
     await page.getByRole("button", { name: "Select" }).click();
     await page.getByLabel("Period").selectOption("range");
     await shot("transactions-select", false);

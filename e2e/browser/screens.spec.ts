@@ -4,7 +4,7 @@
 // widths where their layout changes must not run off the side.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openApp, startHarness, type Harness } from "../browser";
+import { openApp, startHarness, type Harness } from "../harness";
 
 let h: Harness;
 beforeAll(async () => {
@@ -25,8 +25,8 @@ describe("first expense", () => {
     await page.keyboard.press("Control+Shift+N");
     const dialog = page.getByRole("dialog");
     await dialog.getByRole("heading", { name: "Add transaction" }).waitFor();
-    const amount = dialog.getByLabel(/^Amount \(USD\)/);
-    expect(await amount.evaluate((el) => el === document.activeElement)).toBe(true);
+    const amount = dialog.getByLabel("Amount (USD)");
+    expect(await amount.evaluate((el: Element) => el === document.activeElement)).toBe(true);
     expect(await dialog.getByRole("button", { name: "Expense" }).getAttribute("aria-pressed")).toBe("true");
     await page.keyboard.type("42.5");
     await dialog.getByLabel("Description").fill("Bookshop");
@@ -54,8 +54,8 @@ describe("first expense", () => {
     expect(await page.locator(".count").textContent()).toBe("1 entry");
     await row.click();
     await dialog.getByRole("heading", { name: "Edit transaction" }).waitFor();
-    expect(await dialog.getByLabel(/^Amount/).inputValue()).toBe("42.50");
-    await dialog.getByLabel(/^Amount/).fill("40");
+    expect(await dialog.getByLabel("Amount (USD)").inputValue()).toBe("42.50");
+    await dialog.getByLabel("Amount (USD)").fill("40");
     await dialog.getByRole("button", { name: "Save changes" }).click();
     await dialog.waitFor({ state: "detached" });
     expect(await row.locator(".value").textContent()).toContain(minus + "$40.00");
@@ -84,7 +84,7 @@ describe("layout at the breakpoints", () => {
       const { page, context, watch } = await openApp(h, { path: "?open=example#/", width, height: 860 });
       await page.getByText("Available after savings").waitFor();
       for (const path of ["#/", "#/transactions"]) {
-        await page.evaluate((p) => (location.hash = p), path);
+        await page.evaluate((p: string) => (location.hash = p), path);
         await page.locator(path === "#/" ? ".cash-chart" : ".filters").waitFor();
         const overflow = await page.evaluate(() => {
           const main = document.getElementById("content") ?? document.documentElement;

@@ -2,14 +2,14 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { flushPromises } from "@vue/test-utils";
 import OverviewScreen from "./OverviewScreen.vue";
-import { mountScreen } from "./testdata/mountScreen";
+import { mountScreen, words } from "./testdata/mountScreen";
 import { ledger, marchLedger, schedule, tx } from "./testdata/ledgers";
 
 afterEach(() => {
   document.body.innerHTML = "";
 });
 
-const text = (el: { text(): string }) => el.text().replace(/\s+/g, " ").trim();
+const text = words;
 
 describe("Overview", () => {
   it("welcomes an empty ledger and switches to the month view once a schedule exists", async () => {

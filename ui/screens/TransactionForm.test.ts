@@ -95,17 +95,32 @@ describe("new transaction", () => {
     expect(f.workspace.message).toBe("Added to your forecast");
   });
 
-  it("shows the forecast or savings note, and offers to create a category when the type has none", async () => {
+  it("shows the forecast or savings note, and a type change takes the new type's first category", async () => {
     const f = await open({});
     await f.field("Date").setValue("2026-03-11");
     expect(f.wrapper.text()).toContain("Future entries count toward your forecast until their date arrives.");
     await f.field("Date").setValue("2026-03-10");
     await f.button("Savings").trigger("click");
     expect(f.wrapper.text()).toContain("Savings reduce what\u2019s available without adding to spending.");
-    expect((f.field("Category").element as HTMLSelectElement).value).toBe("13");
-    f.budget.commit({ ...f.budget.data, categories: f.budget.data.categories.filter((c) => c.type !== "savings") });
-    await flushPromises();
-    await f.button("Create a category first").trigger("click");
+    expect(f.wrapper.text()).not.toContain("Refund · subtract from spending");
+    await f.field("Amount").setValue("5");
+    await f.submit();
+    expect(f.budget.transactions[0]).toMatchObject({ type: "savings", category: "13" });
+    expect(f.workspace.message).toBe("Transaction added");
+  });
+
+  it("offers to create a category when the type has none, and cannot save without one", async () => {
+    const base = ledger([]);
+    const f = await mountScreen(TransactionForm, {
+      ledger: { ...base, categories: base.categories.filter((c) => c.type !== "savings") },
+      today: "2026-03-10",
+      props: { kind: "savings" },
+    });
+    expect(f.wrapper.findAll("select option")).toHaveLength(0);
+    await f.wrapper.find("input[inputmode='decimal']").setValue("5");
+    await f.wrapper.find("form").trigger("submit");
+    expect(f.wrapper.find(".problem").text()).toBe("Choose a category.");
+    await f.wrapper.findAll("button").find((b) => b.text() === "Create a category first")!.trigger("click");
     expect(f.workspace.modal).toEqual({ type: "category", kind: "savings" });
   });
 });
@@ -139,7 +154,6 @@ describe("editing", () => {
     const line = receiptLine();
     const f = await open({ entry: line }, [line]);
     await f.button("Income").trigger("click");
-    expect((f.field("Category").element as HTMLSelectElement).value).toBe("1");
     expect(f.wrapper.text()).not.toContain("Refund · subtract from spending");
     await f.submit();
     const saved = f.budget.getTransactionById("line-1")!;

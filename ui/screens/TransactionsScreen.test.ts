@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushPromises } from "@vue/test-utils";
 import TransactionsScreen from "./TransactionsScreen.vue";
-import { mountScreen } from "./testdata/mountScreen";
+import { mountScreen, words } from "./testdata/mountScreen";
 import { ledger, marchLedger, tx } from "./testdata/ledgers";
 
 const exportTransactionsCsv = vi.hoisted(() => vi.fn(async (..._args: unknown[]) => true));
@@ -16,7 +16,7 @@ afterEach(() => {
   document.body.innerHTML = "";
 });
 
-const text = (el: { text(): string }) => el.text().replace(/\s+/g, " ").trim();
+const text = words;
 
 function many(n: number) {
   return Array.from({ length: n }, (_, i) =>

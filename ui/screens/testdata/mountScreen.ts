@@ -47,3 +47,14 @@ export async function mountScreen(
   await flushPromises();
   return { wrapper, router, ...stores };
 }
+
+/** The text of an element with its text pieces separated by spaces, as a reader hears it. */
+export function words(w: { element: Node }): string {
+  const parts: string[] = [];
+  const walk = (n: Node) => {
+    if (n.nodeType === 3) parts.push(n.textContent ?? "");
+    else n.childNodes.forEach(walk);
+  };
+  walk(w.element);
+  return parts.join(" ").replace(/\s+/g, " ").trim();
+}

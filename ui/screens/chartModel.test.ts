@@ -11,7 +11,7 @@ import {
   sliderValueText,
   tickLabel,
   type ChartEntry,
-} from "./cashChart";
+} from "./chartModel";
 import { formatCurrency } from "../core/money";
 
 const money = (v: number) => formatCurrency(v);

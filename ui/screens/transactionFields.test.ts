@@ -10,7 +10,7 @@ import {
   savedToast,
   withoutAbsent,
   type FormValues,
-} from "./transactionForm";
+} from "./transactionFields";
 
 const cats = [
   { id: "1", name: "Salary", type: "income" },
