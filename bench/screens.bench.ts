@@ -88,10 +88,18 @@ window.__bench = (() => {
   return {
     async change() {
       const budget = store("budget");
-      const times = [];
-      for (let k = 0; k < 9; k++)
-        times.push(await time(() => budget.addTransaction({ date: budget.todayISO, amount: 1 + k, type: "expense", category: "7", description: "Bench " + k })));
-      return times;
+      const total = [];
+      const commit = [];
+      for (let k = 0; k < 9; k++) {
+        const t0 = performance.now();
+        budget.addTransaction({ date: budget.todayISO, amount: 1 + k, type: "expense", category: "7", description: "Bench " + k });
+        const t1 = performance.now();
+        await settle();
+        document.body.getBoundingClientRect();
+        total.push(performance.now() - t0);
+        commit.push(t1 - t0);
+      }
+      return { total, commit };
     },
     async month() {
       const workspace = store("workspace");
@@ -115,6 +123,7 @@ interface Row {
   label: string;
   n: number;
   change: number[];
+  commit: number[];
   month: number[];
   searchCold: number;
   search: number[];
@@ -127,7 +136,7 @@ async function measure(page: Page, url: string, label: string, text: string, n: 
   await page.getByText("Available after savings").waitFor({ timeout: 60_000 });
 
   await page.evaluate(helpers);
-  const change = (await page.evaluate("__bench.change()")) as number[];
+  const { total: change, commit } = (await page.evaluate("__bench.change()")) as { total: number[]; commit: number[] };
   const month = (await page.evaluate("__bench.month()")) as number[];
 
   await page.goto(url + "#/transactions");
@@ -135,7 +144,7 @@ async function measure(page: Page, url: string, label: string, text: string, n: 
   await page.getByLabel("Period").selectOption("all");
   await page.evaluate(helpers);
   const search = (await page.evaluate("__bench.search()")) as { cold: number; warm: number[] };
-  return { label, n, change, month, searchCold: search.cold, search: search.warm };
+  return { label, n, change, commit, month, searchCold: search.cold, search: search.warm };
 }
 
 execFileSync("npx", ["vite", "build", "--config", "ui/vite.config.ts", "--outDir", uiDir, "--emptyOutDir", "--logLevel", "warn"], {
@@ -167,11 +176,12 @@ try {
 
   const f = (v: number) => v.toFixed(1).padStart(7);
   console.log(`local storage holds ${capacity.toLocaleString("en-US")} characters per value`);
-  console.log("ledger                      | n      | change→Overview med/max | month step med/max | search cold | search med/max");
+  console.log("The change time includes the store's commit (whole ledger serialised and written to local storage).");
+  console.log("ledger                      | n      | change→Overview med/max (commit med) | month step med/max | search cold | search med/max");
   for (const r of rows) {
     const worst = Math.max(...r.change, ...r.month, r.searchCold, ...r.search);
     console.log(
-      `${r.label.padEnd(27)} | ${String(r.n).padEnd(6)} | ${f(median(r.change))} ${f(Math.max(...r.change))} ms | ${f(median(r.month))} ${f(Math.max(...r.month))} ms | ${f(r.searchCold)} ms | ${f(median(r.search))} ${f(Math.max(...r.search))} ms | ${worst <= target ? "within" : "OVER"} ${target} ms`,
+      `${r.label.padEnd(27)} | ${String(r.n).padEnd(6)} | ${f(median(r.change))} ${f(Math.max(...r.change))} ms (${f(median(r.commit))}) | ${f(median(r.month))} ${f(Math.max(...r.month))} ms | ${f(r.searchCold)} ms | ${f(median(r.search))} ${f(Math.max(...r.search))} ms | ${worst <= target ? "within" : "OVER"} ${target} ms`,
     );
   }
   await context.close();
