@@ -77,6 +77,16 @@ describe("new transaction", () => {
     expect(f.workspace.modal).not.toBeNull();
   });
 
+  it("shows the record rules' refusal of the tags as the store words it, and saves nothing", async () => {
+    const f = await open({});
+    await f.field("Amount").setValue("5");
+    await f.field("Tags").setValue(Array.from({ length: 65 }, (_, i) => "t" + i).join(","));
+    await f.submit();
+    expect(f.problem()).toMatch(/^tags \u2014 /);
+    expect(f.budget.transactions).toHaveLength(0);
+    expect(f.workspace.modal).not.toBeNull();
+  });
+
   it("saves with the trimmed fields, selects the date's month and announces a future entry", async () => {
     const f = await open({});
     await f.field("Amount").setValue("  8.40 ");
