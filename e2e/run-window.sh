@@ -10,7 +10,9 @@ if [ ! -x "$bin" ]; then
   exit 1
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A web process that outlives the program may still be writing its shader
+# cache into the profile; retry instead of failing the run on that.
+trap 'for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.4; done; true' EXIT
 mkdir -p build/test-logs
 screenshot=$PWD/build/test-logs/window.png
 rm -f "$screenshot"
