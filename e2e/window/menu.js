@@ -19,6 +19,11 @@ const want = [
   { event: "menu-event", payload: "menu-preferences" },
 ];
 if (JSON.stringify(got) !== JSON.stringify(want)) failures.push("events: " + JSON.stringify(got));
+// "Add Expense" opened the interface's modal dialog; Escape closes it so the
+// page outside takes input again.
+await test({ do: "keys", keys: "Escape" });
+await new Promise((r) => setTimeout(r, 300));
+if (document.querySelector("dialog[open]")) failures.push("the dialog did not close on Escape");
 // Edit items act on the web view: select all, cut, paste in a text field.
 const input = document.createElement("input");
 input.value = "plumo";

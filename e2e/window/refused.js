@@ -23,7 +23,7 @@ for (const [cmd, args, error] of refused) {
 const opened = window.open("plumo://localhost/index.html", "_blank");
 location.href = "https://example.com/";
 await new Promise((r) => setTimeout(r, 800));
-check(location.href === "plumo://localhost/index.html", "navigated to " + location.href);
+check(location.href.replace(/#.*$/, "") === "plumo://localhost/index.html", "navigated to " + location.href);
 check(!opened, "a second window opened");
 const still = await call("plugin:event|listen", { event: "x" });
 check(still.ok === true, "the bridge stopped answering");
