@@ -4,6 +4,7 @@
 
 import { platform } from "./platform";
 import {
+  adoptOwnedLedger,
   createEmptyLedger,
   LedgerSchema,
   maxCategories,
@@ -48,7 +49,21 @@ export interface StoredLedger {
  * value given is never changed.
  */
 export function validateLedger(value: unknown): Ledger {
-  const result = applyRules(LedgerSchema, value);
+  return validate(value, false);
+}
+
+/**
+ * `validateLedger` for a ledger tree that its caller built and holds alone, with
+ * each record's members in the order of the rules and none they do not know (the
+ * CSV reader's). Gives the same ledger, but may reuse and change the records given.
+ */
+export function validateOwnedLedger(tree: unknown): Ledger {
+  return validate(tree, true);
+}
+
+function validate(value: unknown, owned: boolean): Ledger {
+  const adopted = owned ? adoptOwnedLedger(value) : undefined;
+  const result = adopted !== undefined ? ({ ok: true, value: adopted } as const) : applyRules(LedgerSchema, value);
   if (!result.ok) {
     const issue = result.issues[0];
     const where = issue.path.length > 0 ? issuePathText(issue.path) : "the backup";

@@ -13,6 +13,7 @@ import {
   MAX_LEDGER_CSV_BYTES,
   parseCsvBoolean,
   parseLedgerCsv,
+  readLedgerCandidate,
   unescapeCsvFormula,
   utf8ByteLength,
   writeLedgerCsv,
@@ -233,6 +234,47 @@ describe("round trip", () => {
     expect(read.transactions[0].tags).toEqual([]);
     expect("tags" in read.transactions[1]).toBe(false);
     expect(read.transactions[2]).toMatchObject({ tags: ["😀", ""], description: "🍕 pizza, late" });
+  });
+});
+
+describe("reading without copies", () => {
+  // The reader hands its own records to validation; the result must be what the
+  // plain entry check and validation give for the same records.
+  const texts: [string, string][] = [
+    ["a generated ledger", writeLedgerCsv(buildLedger({ transactions: 500, schedules: 40, categories: 60 }, 5))],
+    ...(
+      [
+        ["ids and names with spaces", (r: string[][]) => { r[19][col("id")] = '" t1 "'; r[2][col("category")] = '" Salary "'; r[20][col("category")] = '" Salary "'; r[2][col("id")] = '" 1"'; r[20][col("categoryId")] = '" 1"'; }],
+        ["an invalid date", (r: string[][]) => (r[19][col("date")] = "2024-13-01")],
+        ["a bad colour", (r: string[][]) => (r[3][col("color")] = "blue")],
+        ["a bad custom rule", (r: string[][]) => { r[21][col("frequency")] = "custom"; r[21][col("customFrequency")] = '"{""type"":""weekly"",""weekdays"":[9]}"'; }],
+        ["an income refund", (r: string[][]) => { r[20][col("refund")] = "true"; }],
+        ["a long description", (r: string[][]) => (r[19][col("description")] = "d".repeat(1001))],
+      ] as [string, (r: string[][]) => void][]
+    ).map(([name, change]): [string, string] => {
+      const rows = fileRows();
+      change(rows);
+      return [name, csv(rows)];
+    }),
+  ];
+
+  it.each(texts)("gives the same ledger or failure for %s", (_name, text) => {
+    const owned = (() => {
+      try {
+        return parseLedgerCsv(text);
+      } catch (error) {
+        return (error as Error).message;
+      }
+    })();
+    const copied = (() => {
+      try {
+        return checkLedgerEntries(readLedgerCandidate(text));
+      } catch (error) {
+        return (error as Error).message;
+      }
+    })();
+    expect(owned).toStrictEqual(copied);
+    expect(JSON.stringify(owned)).toBe(JSON.stringify(copied));
   });
 });
 

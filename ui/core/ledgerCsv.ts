@@ -4,7 +4,7 @@
 // or not at all.
 
 import Papa from "papaparse";
-import { validateLedger, toStoredLedger } from "./ledger";
+import { toStoredLedger, validateLedger, validateOwnedLedger } from "./ledger";
 import { parseAmountInput, toCents } from "./money";
 import { platform } from "./platform";
 import { type CustomFrequency, type Ledger } from "./records";
@@ -503,8 +503,11 @@ function readJson(text: string): unknown {
   return JSON.parse(text);
 }
 
-/** Reads a CSV ledger. Every check runs before anything is returned; failures carry the message. */
-export function parseLedgerCsv(text: string): Ledger {
+/**
+ * The first part of reading: every check of the text and its rows, giving the
+ * records as read, before the entry check and validation.
+ */
+export function readLedgerCandidate(text: string): LedgerCandidate {
   if (isOverSizeLimit(text)) throw new Error(MESSAGES.size);
   const rows = splitRows(text);
   if (rows === null) throw new Error(MESSAGES.syntax);
@@ -571,50 +574,54 @@ export function parseLedgerCsv(text: string): Ledger {
     const id = cell(row, iId);
     const categoryId = cell(row, iCategoryId);
     if (names.get(categoryId) !== cell(row, iCategory)) throw new Error(`Category name and ID disagree for ${id}.`);
-    const entry: Record<string, unknown> = {
-      id,
-      category: categoryId,
-      type: cell(row, iType),
-      amount: parseAmountInput(cell(row, iAmount)),
-      description: cell(row, iDescription),
-    };
+    // Fields are read in the order that decides which failure comes first; each record
+    // is then built with its members in the order of the record rules.
+    const type = cell(row, iType);
+    const amount = parseAmountInput(cell(row, iAmount));
+    const description = cell(row, iDescription);
     if (record === "transaction") {
-      entry.date = cell(row, iDate);
-      const tags = cell(row, iTags);
-      if (tags !== "") entry.tags = readJson(tags);
+      const date = cell(row, iDate);
+      const tagsText = cell(row, iTags);
+      const tags = tagsText === "" ? undefined : readJson(tagsText);
       const refund = parseCsvBoolean(cell(row, iRefund));
-      if (refund !== undefined) entry.refund = refund;
       const merchant = cell(row, iMerchant);
-      if (merchant !== "") entry.merchant = merchant;
       const person = cell(row, iPerson);
-      if (person !== "") entry.person = person;
       const receiptId = cell(row, iReceiptId);
-      if (receiptId !== "") entry.receiptId = receiptId;
       const itemCode = cell(row, iItemCode);
-      if (itemCode !== "") entry.itemCode = itemCode;
       const barcode = cell(row, iBarcode);
-      if (barcode !== "") entry.barcode = barcode;
       const sourceId = cell(row, iSourceId);
-      if (sourceId !== "") entry.sourceId = sourceId;
       const recurringId = cell(row, iRecurringId);
-      if (recurringId !== "") entry.recurringId = recurringId;
       const scheduledDate = cell(row, iScheduledDate);
+      const isRecurring = parseCsvBoolean(cell(row, iIsRecurring)) ?? false;
+      const entry: Record<string, unknown> = { id, amount, type, category: categoryId, description, date };
+      if (tags !== undefined) entry.tags = tags;
+      if (merchant !== "") entry.merchant = merchant;
+      if (person !== "") entry.person = person;
+      if (sourceId !== "") entry.sourceId = sourceId;
+      if (receiptId !== "") entry.receiptId = receiptId;
+      if (itemCode !== "") entry.itemCode = itemCode;
+      if (barcode !== "") entry.barcode = barcode;
+      if (refund !== undefined) entry.refund = refund;
+      entry.isRecurring = isRecurring;
+      if (recurringId !== "") entry.recurringId = recurringId;
       if (scheduledDate !== "") entry.scheduledDate = scheduledDate;
-      entry.isRecurring = parseCsvBoolean(cell(row, iIsRecurring)) ?? false;
       transactions.push(entry);
     } else if (record === "schedule") {
-      entry.frequency = cell(row, iFrequency);
-      entry.startDate = cell(row, iStartDate);
+      const frequency = cell(row, iFrequency);
+      const startDate = cell(row, iStartDate);
       const endDate = cell(row, iEndDate);
-      if (endDate !== "") entry.endDate = endDate;
       const lastGenerated = cell(row, iLastGenerated);
-      if (lastGenerated !== "") entry.lastGenerated = lastGenerated;
       const weekendAdjustment = cell(row, iWeekendAdjustment);
-      if (weekendAdjustment !== "") entry.weekendAdjustment = weekendAdjustment;
       const paused = parseCsvBoolean(cell(row, iPaused));
+      const customText = cell(row, iCustomFrequency);
+      const customFrequency = customText === "" ? undefined : readJson(customText);
+      const entry: Record<string, unknown> = { id, amount, type, category: categoryId, description, startDate };
+      if (endDate !== "") entry.endDate = endDate;
+      if (lastGenerated !== "") entry.lastGenerated = lastGenerated;
       if (paused !== undefined) entry.paused = paused;
-      const custom = cell(row, iCustomFrequency);
-      if (custom !== "") entry.customFrequency = readJson(custom);
+      entry.frequency = frequency;
+      if (weekendAdjustment !== "") entry.weekendAdjustment = weekendAdjustment;
+      if (customFrequency !== undefined) entry.customFrequency = customFrequency;
       recurringTransactions.push(entry);
     } else {
       throw new Error(MESSAGES.unknownRecord);
@@ -627,7 +634,16 @@ export function parseLedgerCsv(text: string): Ledger {
     startOfWeek: startOfWeek === "" ? 0 : Number(startOfWeek),
     defaultCategories: parseCsvBoolean(field(first, "defaultCategories")) ?? true,
   };
-  return checkLedgerEntries({ categories, transactions, recurringTransactions, settings });
+  return { categories, transactions, recurringTransactions, settings };
+}
+
+/** Reads a CSV ledger. Every check runs before anything is returned; failures carry the message. */
+export function parseLedgerCsv(text: string): Ledger {
+  const candidate = readLedgerCandidate(text);
+  checkEntries(candidate);
+  // The records are this reader's own, built in the order of the rules, so
+  // validation may take them over instead of copying them.
+  return validateOwnedLedger(candidate);
 }
 
 export interface LedgerCandidate {
@@ -653,6 +669,11 @@ function asFields(value: unknown): EntryFields {
  * them; then validates the whole ledger.
  */
 export function checkLedgerEntries(candidate: LedgerCandidate): Ledger {
+  checkEntries(candidate);
+  return validateLedger(candidate);
+}
+
+function checkEntries(candidate: LedgerCandidate): void {
   const types = new Map<unknown, unknown>();
   for (const c of candidate.categories) {
     const category = asFields(c);
@@ -670,7 +691,6 @@ export function checkLedgerEntries(candidate: LedgerCandidate): Ledger {
       if (type === undefined || type !== entry.type) throw new Error(MESSAGES.entryCategory);
     }
   }
-  return validateLedger(candidate);
 }
 
 /** SHA-256 of the text's UTF-8 bytes as 64 lower-case hexadecimal digits. */

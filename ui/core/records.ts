@@ -274,7 +274,7 @@ function keepUndefined(out: Fields, input: Fields, key: string, check: boolean):
   if (check && key in input) out[key] = undefined;
 }
 
-function fastTransaction(input: unknown): Transaction | Invalid {
+function fastTransaction(input: unknown, owned = false): Transaction | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
   const id = trimmedText(input.id, 280);
@@ -290,13 +290,20 @@ function fastTransaction(input: unknown): Transaction | Invalid {
   else if (!isShortText(description, 1000)) return INVALID;
   const date = input.date;
   if (!isValidDate(date)) return INVALID;
-  const out: Fields = { id, amount, type, category, description, date };
+  // An owned record must already hold its defaults: filled in now they would come
+  // after the optional members.
+  if (owned && (input.description === undefined || input.isRecurring === undefined)) return INVALID;
+  const out: Fields = owned ? input : { id, amount, type, category, description, date };
+  if (owned) {
+    input.id = id;
+    input.category = category;
+  }
 
   const tags = input.tags;
   if (tags !== undefined) {
     if (!Array.isArray(tags) || tags.length > 64) return INVALID;
     for (let i = 0; i < tags.length; i++) if (!isShortText(tags[i], 128)) return INVALID;
-    out.tags = tags.slice();
+    out.tags = owned ? tags : tags.slice();
   } else keepUndefined(out, input, "tags", check);
   const merchant = input.merchant;
   if (merchant !== undefined) {
@@ -380,7 +387,7 @@ function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
   }
 }
 
-function fastSchedule(input: unknown): Schedule | Invalid {
+function fastSchedule(input: unknown, owned = false): Schedule | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
   const id = trimmedText(input.id, 256);
@@ -396,7 +403,12 @@ function fastSchedule(input: unknown): Schedule | Invalid {
   else if (!isShortText(description, 1000)) return INVALID;
   const startDate = input.startDate;
   if (!isValidDate(startDate)) return INVALID;
-  const out: Fields = { id, amount, type, category, description, startDate };
+  if (owned && input.description === undefined) return INVALID;
+  const out: Fields = owned ? input : { id, amount, type, category, description, startDate };
+  if (owned) {
+    input.id = id;
+    input.category = category;
+  }
 
   const endDate = input.endDate;
   if (endDate !== undefined) {
@@ -432,7 +444,7 @@ function fastSchedule(input: unknown): Schedule | Invalid {
   return out as unknown as Schedule;
 }
 
-function fastCategory(input: unknown): Category | Invalid {
+function fastCategory(input: unknown, owned = false): Category | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
   const id = trimmedText(input.id, 256);
@@ -444,7 +456,12 @@ function fastCategory(input: unknown): Category | Invalid {
   let color = input.color;
   if (color === undefined) color = DEFAULT_CATEGORY_COLOR;
   else if (typeof color !== "string" || !COLOR.test(color)) return INVALID;
-  const out: Fields = { id, name, type, color };
+  if (owned && (input.color === undefined || input.budgetLimit === null)) return INVALID;
+  const out: Fields = owned ? input : { id, name, type, color };
+  if (owned) {
+    input.id = id;
+    input.name = name;
+  }
 
   const icon = input.icon;
   if (icon !== undefined) {
@@ -483,18 +500,23 @@ function fastSettings(input: unknown): LedgerSettings | Invalid {
   return { currency, startOfWeek, defaultCategories } as LedgerSettings;
 }
 
-function fastList<T>(v: unknown, max: number, element: (x: unknown) => T | Invalid): T[] | null {
+function fastList<T>(
+  v: unknown,
+  max: number,
+  element: (x: unknown, owned: boolean) => T | Invalid,
+  owned: boolean,
+): T[] | null {
   if (!Array.isArray(v) || v.length > max) return null;
   const out = new Array<T>(v.length);
   for (let i = 0; i < v.length; i++) {
-    const r = element(v[i]);
+    const r = element(v[i], owned);
     if (r === INVALID) return null;
     out[i] = r as T;
   }
   return out;
 }
 
-function fastLedger(input: unknown): VersionedLedger | Invalid {
+function fastLedger(input: unknown, owned = false): VersionedLedger | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
   const out: Fields = {};
@@ -503,16 +525,16 @@ function fastLedger(input: unknown): VersionedLedger | Invalid {
     if (version !== 1) return INVALID;
     out.version = 1;
   } else keepUndefined(out, input, "version", check);
-  const transactions = fastList(input.transactions, maxTransactions, fastTransaction);
+  const transactions = fastList(input.transactions, maxTransactions, fastTransaction, owned);
   if (transactions === null) return INVALID;
   out.transactions = transactions;
   let recurringTransactions: Schedule[] | null = [];
   if (input.recurringTransactions !== undefined) {
-    recurringTransactions = fastList(input.recurringTransactions, maxSchedules, fastSchedule);
+    recurringTransactions = fastList(input.recurringTransactions, maxSchedules, fastSchedule, owned);
     if (recurringTransactions === null) return INVALID;
   }
   out.recurringTransactions = recurringTransactions;
-  const categories = fastList(input.categories, maxCategories, fastCategory);
+  const categories = fastList(input.categories, maxCategories, fastCategory, owned);
   if (categories === null) return INVALID;
   out.categories = categories;
   if (input.settings === undefined) out.settings = defaultSettings();
@@ -524,12 +546,24 @@ function fastLedger(input: unknown): VersionedLedger | Invalid {
   return out as unknown as VersionedLedger;
 }
 
-export const TransactionSchema = z.withParser(TransactionRules, fastTransaction);
+/**
+ * For a ledger tree that its caller built and holds alone, with every record's
+ * members in the order of the rules and no member the rules do not know (the CSV
+ * reader's records): checks it as `LedgerSchema` would and, when it is valid, gives
+ * a ledger that reuses those records, trimmed in place, instead of copies. Undefined
+ * when the rules themselves must look at it.
+ */
+export function adoptOwnedLedger(tree: unknown): VersionedLedger | undefined {
+  const ledger = fastLedger(tree, true);
+  return ledger === INVALID ? undefined : ledger;
+}
+
+export const TransactionSchema = z.withParser(TransactionRules, (v: unknown) => fastTransaction(v));
 export const CustomFrequencySchema = z.withParser(CustomFrequencyRules, fastCustomFrequency);
-export const ScheduleSchema = z.withParser(ScheduleRules, fastSchedule);
-export const CategorySchema = z.withParser(CategoryRules, fastCategory);
+export const ScheduleSchema = z.withParser(ScheduleRules, (v: unknown) => fastSchedule(v));
+export const CategorySchema = z.withParser(CategoryRules, (v: unknown) => fastCategory(v));
 export const LedgerSettingsSchema = z.withParser(LedgerSettingsRules, fastSettings);
-export const LedgerSchema = z.withParser(LedgerRules, fastLedger);
+export const LedgerSchema = z.withParser(LedgerRules, (v: unknown) => fastLedger(v));
 
 /** The rules without their fast paths, for tests that compare the two. */
 export const ruleSetsWithoutFastPath = {
