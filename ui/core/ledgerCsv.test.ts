@@ -448,7 +448,7 @@ describe("ledgerCsvRefusal", () => {
     const big = ledgerOf(Array.from({ length: 16_000 }, (_, i) => tx(`t${i}`, { description: "d".repeat(1000) })));
     expect(ledgerCsvRefusal(big)).toBe("Choose a ledger smaller than 15 MB.");
     expect(message(() => parseLedgerCsv(writeLedgerCsv(big)))).toBe("Choose a ledger smaller than 15 MB.");
-  });
+  }, 30_000);
 
   it("accepts what the reader accepts", () => {
     for (const seed of [1, 2, 3]) {

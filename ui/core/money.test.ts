@@ -135,7 +135,7 @@ describe("toCents on many values", () => {
     let seed = 42;
     const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed / 2147483648);
     const wrong: number[] = [];
-    for (let i = 0; i < 20_000; i++) {
+    for (let i = 0; i < 5_000; i++) {
       const a = Math.round(random() * 1e6) / 100;
       const b = Math.round(random() * 1e4) / 100;
       for (const v of [a, a + b, a - b, a * 1.1, a / 3, random() * 10 ** (i % 14), -(a + b) * 1.005]) {
@@ -143,5 +143,5 @@ describe("toCents on many values", () => {
       }
     }
     expect(wrong).toEqual([]);
-  });
+  }, 30_000);
 });

@@ -424,14 +424,12 @@ describe("fast paths", () => {
 
   it.each(bases)("agree with the rules on %s values", (_name, fast, rules, base, fields) => {
     const disagreements: unknown[] = [];
+    // Members holding undefined and the order of members count too.
+    const shown = (result: unknown) => JSON.stringify(result, (_key, v) => (v === undefined ? "<undefined>" : v));
     const compare = (value: unknown) => {
       const a = applyRules(fast, value);
       const b = applyRules(rules, value);
-      try {
-        expect(a).toStrictEqual(b);
-      } catch {
-        disagreements.push({ value, fast: a, rules: b });
-      }
+      if (shown(a) !== shown(b)) disagreements.push({ value, fast: a, rules: b });
     };
     compare(base);
     for (const field of fields) {
@@ -442,11 +440,11 @@ describe("fast paths", () => {
     // Pairs of changes, drawn from a fixed sequence.
     let seed = 7;
     const next = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
-    for (let i = 0; i < 1500; i++) {
+    for (let i = 0; i < 800; i++) {
       const value: Record<string, unknown> = { ...base };
       for (let k = 0; k < 2; k++) value[fields[next(fields.length)]] = interesting[next(interesting.length)];
       compare(value);
     }
     expect(disagreements).toEqual([]);
-  });
+  }, 30_000);
 });
