@@ -327,6 +327,8 @@ int run(int argc, char** argv, RunOptions options) {
   std::filesystem::path program = shell ? shell->install_path() : std::filesystem::path();
   if (restart && !program.empty()) {
     ledger::release_pending_files();  // exec runs no exit handlers
+    // The page's process would otherwise outlive the program it belonged to.
+    webkit_web_view_terminate_web_process(shell->window().view());
     desktop::exec_program(program, argc, argv);
     std::cerr << "The application could not restart." << std::endl;
     return 101;
