@@ -128,8 +128,22 @@ describe("routes, month and dialogs", () => {
 
   test("the example budget from the switcher and back", async () => {
     const { page, context } = await openApp(h);
-    await page.getByRole("button", { name: /Personal budget/ }).click();
-    await page.getByRole("button", { name: "Example budget", exact: true }).click();
+    const switcher = page.getByRole("button", { name: /On this device/ });
+    const popupItem = page.getByRole("button", { name: "Example budget", exact: true });
+    // Escape, a press outside and focus moving away each close the popup.
+    await switcher.click();
+    await popupItem.waitFor();
+    await page.keyboard.press("Escape");
+    await expect(popupItem.count()).resolves.toBe(0);
+    await switcher.click();
+    await page.getByRole("heading", { level: 1 }).click();
+    await expect(popupItem.count()).resolves.toBe(0);
+    await switcher.click();
+    await expect(switcher.getAttribute("aria-expanded")).resolves.toBe("true");
+    await page.getByRole("link", { name: "Overview" }).focus();
+    await expect(popupItem.count()).resolves.toBe(0);
+    await switcher.click();
+    await popupItem.click();
     await page.getByRole("button", { name: "Example", exact: true }).waitFor();
     await expect(page.locator(".notice.sample").innerText()).resolves.toContain("Example budget");
     await page.getByRole("button", { name: "Use my budget" }).click();
