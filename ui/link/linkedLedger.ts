@@ -1,25 +1,46 @@
-// The linked-ledger store in its least form: no file is ever linked yet, so the
-// frame always sees "Local only". The linked-file synchronisation replaces it.
+// The "linked-ledger" store: one per window, shared by the frame, the Import &
+// export screen and the Personal AI screen.
 import { defineStore } from "pinia";
-import { shallowRef } from "vue";
+import { checkLedgerCsv, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../core/ledgerCsv";
+import { useBudget } from "../shell/stores/budget";
+import { useWorkspace } from "../shell/stores/workspace";
+import { forgetLinkedFile, linkSupported, pickLinkedFile, readLinkedFile, writeLinkedFile } from "./backends";
+import { createLinkedLedger } from "./linkedLedgerCore";
+import type { LinkEnv } from "./linkedLedgerCore";
+import { readLinkRecord, writeLinkRecord } from "./linkRecord";
 
-export interface LinkRecord {
-  name: string;
-  base: string;
-  local: string;
+function pageEvents(): LinkEnv["page"] {
+  if (typeof window === "undefined" || typeof document === "undefined") return undefined;
+  return {
+    hidden: () => document.visibilityState === "hidden",
+    listen(onChange) {
+      window.addEventListener("focus", onChange);
+      document.addEventListener("visibilitychange", onChange);
+      return () => {
+        window.removeEventListener("focus", onChange);
+        document.removeEventListener("visibilitychange", onChange);
+      };
+    },
+  };
 }
 
 export const useLinkedLedger = defineStore("linked-ledger", () => {
-  const file = shallowRef<LinkRecord | null>(null);
-  const problem = shallowRef("");
-  const checked = shallowRef(true);
-  return {
-    file,
-    problem,
-    checked,
-    /** Starts the checks of the linked file; returns the function that stops them. */
-    monitor(): () => void {
-      return () => {};
+  const budget = useBudget();
+  const workspace = useWorkspace();
+  return createLinkedLedger({
+    budget,
+    workspace,
+    files: {
+      supported: linkSupported,
+      pick: pickLinkedFile,
+      read: readLinkedFile,
+      write: writeLinkedFile,
+      forget: forgetLinkedFile,
     },
-  };
+    records: { read: readLinkRecord, write: writeLinkRecord },
+    csv: { write: writeLedgerCsv, parse: parseLedgerCsv, check: checkLedgerCsv, digest: ledgerDigest },
+    page: pageEvents(),
+  });
 });
+
+export type LinkedLedgerStore = ReturnType<typeof useLinkedLedger>;
