@@ -5,7 +5,7 @@
 import { reactive, shallowRef } from "vue";
 import { createEmptyLedger } from "../ui/core/records";
 import type { Ledger, Transaction } from "../ui/core/records";
-import { checkLedgerCsv, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
+import { ledgerCsvRefusal, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import { createLinkedLedger } from "../ui/link/linkedLedgerCore";
 import type { LinkRecord } from "../ui/link/linkRecord";
 
@@ -64,7 +64,7 @@ async function main() {
         stored = r;
       },
     },
-    csv: { write: writeLedgerCsv, parse: parseLedgerCsv, check: checkLedgerCsv, digest: ledgerDigest },
+    csv: { write: writeLedgerCsv, parse: parseLedgerCsv, refusal: ledgerCsvRefusal, digest: ledgerDigest },
   });
 
   const same: number[] = [];

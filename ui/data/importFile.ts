@@ -3,7 +3,7 @@
 import { appendImportedRows } from "../core/posting";
 import { parseSchedulesCsv, parseTransactionsCsv } from "../core/exchange";
 import { parseLedgerCsv } from "../core/ledgerCsv";
-import { validateLedger } from "../core/storedLedger";
+import { validateLedger } from "../core/ledger";
 import type { Ledger } from "../core/records";
 import { importHousehold } from "./household";
 

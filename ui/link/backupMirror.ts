@@ -1,7 +1,7 @@
 // The window's one automatic backup state, shared by the frame (which starts the
 // mirroring and shows the notice) and the Import & export screen.
 import { isDesktopShell, loadDialog, loadFs } from "../core/desktop";
-import { toStoredLedger } from "../core/storedLedger";
+import { toStoredLedger } from "../core/ledger";
 import { useBudget } from "../shell/stores/budget";
 import { BACKUP_NAME, createAutoBackup } from "./autoBackupCore";
 import type { AutoBackup } from "./autoBackupCore";

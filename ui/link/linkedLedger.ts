@@ -1,7 +1,7 @@
 // The "linked-ledger" store: one per window, shared by the frame, the Import &
 // export screen and the Personal AI screen.
 import { defineStore } from "pinia";
-import { checkLedgerCsv, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../core/ledgerCsv";
+import { ledgerCsvRefusal, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../core/ledgerCsv";
 import { useBudget } from "../shell/stores/budget";
 import { useWorkspace } from "../shell/stores/workspace";
 import { forgetLinkedFile, linkSupported, pickLinkedFile, readLinkedFile, writeLinkedFile } from "./backends";
@@ -38,7 +38,7 @@ export const useLinkedLedger = defineStore("linked-ledger", () => {
       forget: forgetLinkedFile,
     },
     records: { read: readLinkRecord, write: writeLinkRecord },
-    csv: { write: writeLedgerCsv, parse: parseLedgerCsv, check: checkLedgerCsv, digest: ledgerDigest },
+    csv: { write: writeLedgerCsv, parse: parseLedgerCsv, refusal: ledgerCsvRefusal, digest: ledgerDigest },
     page: pageEvents(),
   });
 });

@@ -66,7 +66,7 @@ function setup(opts: { fileText?: string; record?: LinkRecord | null; ledger?: L
     workspace,
     files,
     records,
-    csv: { write, parse, check: () => {}, digest: async (t) => sha(t) },
+    csv: { write, parse, refusal: () => null, digest: async (t) => sha(t) },
     page: {
       hidden: () => hidden,
       listen: (fn) => {
@@ -155,9 +155,7 @@ describe("sync decision on a forced check", () => {
   it("refuses to write a text the reader would refuse, and shows the reader's message", async () => {
     const base = write(asLedger(["a"]));
     const t = setup({ ledger: asLedger(["b"]), fileText: base, record: agreed(base) });
-    t.env.csv.check = () => {
-      throw new Error("Missing or duplicate entry ID in ledger.");
-    };
+    t.env.csv.refusal = () => "Missing or duplicate entry ID in ledger.";
     await t.store.check(true);
     expect(t.files.write).not.toHaveBeenCalled();
     expect(t.disk.text).toBe(base);

@@ -71,8 +71,8 @@ export interface LinkEnv {
   csv: {
     write(ledger: Ledger): string;
     parse(text: string): Ledger;
-    /** Throws the reader's message when the reader would refuse the text. */
-    check(text: string): void;
+    /** The reader's message when it would refuse this ledger's text, else null. */
+    refusal(ledger: Ledger, text: string): string | null;
     digest(text: string): Promise<string>;
   };
   /** Window focus and document visibility; absent outside a page. */
@@ -145,6 +145,11 @@ export function createLinkedLedger(env: LinkEnv) {
     }, DEBOUNCE_MS);
   }
 
+  function refuse(ledger: Ledger, text: string): void {
+    const message = csv.refusal(ledger, text);
+    if (message) throw new Error(message);
+  }
+
   async function digests(a: string, b: string): Promise<[string, string]> {
     return Promise.all([csv.digest(a), csv.digest(b)]);
   }
@@ -171,7 +176,7 @@ export function createLinkedLedger(env: LinkEnv) {
         storeLink({ name: read.name, base: fileDigest, local: localDigest });
       } else if (state === "write") {
         // Never put a text in the file that the format's own reader refuses.
-        csv.check(localText);
+        refuse(ledger, localText);
         await files.write(localText, fileDigest);
         guard(gen);
         storeLink({ name: read.name, base: localDigest, local: localDigest });
@@ -212,7 +217,7 @@ export function createLinkedLedger(env: LinkEnv) {
     try {
       guard(gen, ledger);
       const text = create ? csv.write(ledger) : "";
-      if (create) csv.check(text);
+      if (create) refuse(ledger, text);
       const picked = await files.pick(create, text);
       if (!picked) return;
       const parsed = csv.parse(picked.text);
