@@ -5,7 +5,7 @@
 // is the browser's own.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { openApp, startHarness, storeCall, type Harness } from "../browser";
+import { openApp, startHarness, storeCall, type Harness } from "../harness";
 
 let h: Harness;
 beforeAll(async () => {
@@ -52,7 +52,7 @@ function writeOpfs(page: Page, name: string, text: string): Promise<void> {
 
 async function addExpense(page: Page, description: string, amount = 12.5) {
   const categories = await storeCall<{ id: string; type: string }[]>(page, "category", "categories");
-  const food = categories.find((c) => c.type === "expense")!;
+  const food = categories.find((c: { type: string }) => c.type === "expense")!;
   await storeCall(page, "budget", "addTransaction", {
     date: "2025-03-07",
     type: "expense",
@@ -86,7 +86,7 @@ describe("linked CSV in the browser", () => {
     await panel(page).getByRole("button", { name: "Check file" }).click();
     await page.getByText("Updated from Plumo Budget.csv").waitFor();
     const txs = await storeCall<{ description: string }[]>(page, "budget", "transactions");
-    expect(txs.map((t) => t.description)).toEqual(["Dinner"]);
+    expect(txs.map((t: { description: string }) => t.description)).toEqual(["Dinner"]);
 
     // Both change: the conflict is reported and nothing is written.
     const agreed = (await readOpfs(page, "Plumo Budget.csv"))!;
@@ -138,7 +138,7 @@ describe("linked CSV in the browser", () => {
     await page.getByRole("dialog").getByRole("button", { name: "Use this file" }).click();
     await page.getByText("Opened Budget.csv").waitFor();
     const txs = await storeCall<{ description: string }[]>(page, "budget", "transactions");
-    expect(txs.map((t) => t.description)).toEqual(["From elsewhere"]);
+    expect(txs.map((t: { description: string }) => t.description)).toEqual(["From elsewhere"]);
     await context.close();
   });
 });
