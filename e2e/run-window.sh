@@ -63,6 +63,19 @@ run_case storage-write storage-write.js c "$bin"
 run_case storage-read storage-read.js c "$bin"
 run_case restart restart.js e "$work/plumo-window-test"
 
+# The linked ledger file: linked in one start, then a lock left beside it.
+run_case link-sync link-sync.js g "$bin"
+: >"$work/files/.Plumo Linked.csv.plumobudget.lock"
+run_case link-lock link-lock.js g "$bin"
+if [ ! -e "$work/files/.Plumo Linked.csv.plumobudget.lock" ]; then
+  echo "window link-lock: FAILED (a lock that was not ours was removed)"
+  failed=1
+fi
+if ls -A "$work/files" | grep -q '^\.tmp'; then
+  echo "window link-lock: FAILED (temporary files left: $(ls -A "$work/files" | tr '\n' ' '))"
+  failed=1
+fi
+
 # The shipped program starts, and SIGTERM ends it the normal way.
 home="$work/f"
 mkdir -p "$home"
