@@ -13,6 +13,8 @@ const waitFor = async (test, what, ms = 10000) => {
   failures.push("timed out: " + what);
   return false;
 };
+// The interface mounts once its module scripts have run.
+for (let i = 0; i < 100 && !document.getElementById("app")?.__vue_app__; i++) await sleep(100);
 const pinia = document.getElementById("app").__vue_app__.config.globalProperties.$pinia;
 const budget = pinia._s.get("budget");
 const link = pinia._s.get("linked-ledger");

@@ -32,6 +32,8 @@ const answerDialog = async (path) => {
   await sleep(300);
   await test({ do: "rawkeys", keys: "Return" });
 };
+// The interface mounts once its module scripts have run.
+for (let i = 0; i < 100 && !document.getElementById("app")?.__vue_app__; i++) await sleep(100);
 const pinia = document.getElementById("app").__vue_app__.config.globalProperties.$pinia;
 const budget = pinia._s.get("budget");
 const link = pinia._s.get("linked-ledger");
