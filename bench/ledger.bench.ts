@@ -3,16 +3,18 @@
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import Papa from "papaparse";
 import { toStoredLedger, validateLedger } from "../ui/core/ledger";
 import { ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import { buildLedger, FULL_LEDGER } from "./fixtures";
-import { formatMs, formatRate, printTable, timeMedian } from "./timing";
+import { formatMs, formatRate, printTable, timeMedian, type Timing } from "./timing";
 
-const ledger = buildLedger(FULL_LEDGER);
-const stored = JSON.parse(JSON.stringify(toStoredLedger(ledger)));
+// The stored JSON form is what validation reads at start-up; the writer works on the
+// ledger as the budget store holds it, which is what validation gives.
+const stored = JSON.parse(JSON.stringify(toStoredLedger(buildLedger(FULL_LEDGER))));
+const ledger = validateLedger(stored);
 const text = writeLedgerCsv(ledger);
 const bytes = new TextEncoder().encode(text);
 const n = ledger.transactions.length;
@@ -34,16 +36,21 @@ console.log(
     `${ledger.categories.length.toLocaleString("en-US")} categories; CSV ${(bytes.length / 1048576).toFixed(2)} MiB; ` +
     `medians of ${runs} runs`,
 );
-const row = (name: string, t: { medianMs: number }, floorName: string, floor?: { medianMs: number }) => [
+// Medians decide; the fastest run is shown too, since a shared machine's load only
+// ever adds time.
+const row = (name: string, t: Timing, floorName: string, floor?: Timing) => [
   name,
   formatMs(t.medianMs),
+  formatMs(t.minMs),
   formatRate(n / (t.medianMs / 1000)),
   floorName,
   floor ? formatMs(floor.medianMs) : "",
   floor ? (t.medianMs / floor.medianMs).toFixed(2) + "×" : "",
+  floor ? (t.minMs / floor.minMs).toFixed(2) + "×" : "",
 ];
+console.log(`machine load average (1 min): ${loadavg()[0].toFixed(1)} on ${availableParallelism()} processors`);
 printTable(
-  ["operation", "ms", "transactions/s", "floor", "floor ms", "ratio"],
+  ["operation", "median ms", "fastest ms", "transactions/s", "floor", "floor ms", "ratio", "fastest ratio"],
   [
     row("validateLedger", validate, "—"),
     row("writeLedgerCsv", write, "JSON.stringify", stringify),
