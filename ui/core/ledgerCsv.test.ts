@@ -351,6 +351,7 @@ describe("parseLedgerCsv refuses, in its order of checks", () => {
     ["text after a closing quote", damaged((r) => (r[T][col("description")] = '"a"b')), "The ledger is too large or is not a valid CSV."],
     ["51,504 rows", "a\r\n".repeat(51_504), "The ledger is too large or is not a valid CSV."],
     ["51,504 rows between blank lines", "a\r\n\r\n".repeat(51_504), "The ledger is too large or is not a valid CSV."],
+    ["a quoting fault after many blank lines", "\r\n".repeat(60_000) + HEADER32 + '\r\n"open', "The ledger is too large or is not a valid CSV."],
     ["an empty text", "", "Select a full Plumo Budget CSV. Use Import for individual transaction exports."],
     ["blank lines only", "\r\n \r\n,,\r\n", "Select a full Plumo Budget CSV. Use Import for individual transaction exports."],
     ["a 33-column header", damaged((r) => r.forEach((row) => row.push(""))), "Select a full Plumo Budget CSV. Use Import for individual transaction exports."],

@@ -68,15 +68,19 @@ const MESSAGES = {
 // ---------------------------------------------------------------------------
 // Formula guard
 
-// `\s` in JavaScript is exactly the Unicode white space a spreadsheet skips.
+// JavaScript's `\s` is exactly the white space a spreadsheet skips before a formula.
 const FORMULA_LIKE = /^(?:'|[\t\r\n]|\s*[=+@\-\uFF1D\uFF0B\uFF20\uFF0D])/;
+
+function hasFormulaStart(text: string): boolean {
+  // Most texts begin with a letter or digit, which no rule guards.
+  const c = text.charCodeAt(0);
+  if ((c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a) || text.length === 0) return false;
+  return FORMULA_LIKE.test(text);
+}
 
 /** Puts an apostrophe in front of a text that a spreadsheet could take for a formula. */
 export function escapeCsvFormula(text: string): string {
-  // Most texts begin with a letter or digit, which no rule guards.
-  const c = text.charCodeAt(0);
-  if ((c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a) || text.length === 0) return text;
-  return FORMULA_LIKE.test(text) ? "'" + text : text;
+  return hasFormulaStart(text) ? "'" + text : text;
 }
 
 /** Removes exactly the apostrophe that `escapeCsvFormula` added. */
@@ -99,13 +103,6 @@ export function parseCsvBoolean(field: string): boolean | undefined {
 
 // ---------------------------------------------------------------------------
 // Writer
-
-function hasFormulaStart(text: string): boolean {
-  // Most texts begin with a letter or digit, which no rule guards.
-  const c = text.charCodeAt(0);
-  if ((c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a) || text.length === 0) return false;
-  return FORMULA_LIKE.test(text);
-}
 
 function hasSpecialCharacter(text: string): boolean {
   for (let i = 0; i < text.length; i++) {
