@@ -9,6 +9,8 @@ import {
   pageCount,
   pageOf,
   queryValue,
+  reverseDateRuns,
+  sortTransactions,
   type TransactionFilters,
 } from "./transactionsQuery";
 
@@ -44,8 +46,9 @@ const base: TransactionFilters = {
   todayISO: "2026-03-16",
 };
 
+const lists = { transactions: ledger, newestFirst: sortTransactions(ledger.slice(), "newest") };
 const ids = (f: Partial<TransactionFilters>, order: "newest" | "oldest" | "amount" = "newest") =>
-  matchingTransactions(ledger, { ...base, ...f }, order, names).map((x) => x.id);
+  matchingTransactions(lists, { ...base, ...f }, order, names).map((x) => x.id);
 
 describe("filters", () => {
   it.each([
@@ -89,6 +92,13 @@ describe("sort", () => {
     expect(ids({ period: "all" }, "oldest")).toEqual(["d", "a", "b", "c", "e", "f"]);
     // 12.5 twice: a before d as in the ledger; the refund sorts by its amount.
     expect(ids({ period: "all" }, "amount")).toEqual(["e", "c", "b", "a", "d", "f"]);
+  });
+
+  it("turns newest-first into oldest-first by date runs, as a stable sort would", () => {
+    const many = Array.from({ length: 200 }, (_, i) => ({ id: "x" + i, date: "2026-0" + (1 + ((i * 7) % 9)) + "-01" }) as Transaction);
+    const newest = sortTransactions(many.slice(), "newest");
+    expect(reverseDateRuns(newest)).toEqual(sortTransactions(many.slice(), "oldest"));
+    expect(reverseDateRuns([])).toEqual([]);
   });
 });
 

@@ -83,13 +83,44 @@ export function sortTransactions(list: Transaction[], order: SortOrder): Transac
   return list;
 }
 
+/**
+ * Reverses the order of the runs of equal dates and keeps the order inside
+ * each run: newest first with ledger order on a date becomes oldest first with
+ * ledger order on a date, without comparing anything.
+ */
+export function reverseDateRuns(newestFirst: readonly Transaction[]): Transaction[] {
+  const out: Transaction[] = [];
+  let end = newestFirst.length;
+  while (end > 0) {
+    let start = end - 1;
+    const date = newestFirst[start].date;
+    while (start > 0 && newestFirst[start - 1].date === date) start--;
+    for (let i = start; i < end; i++) out.push(newestFirst[i]);
+    end = start;
+  }
+  return out;
+}
+
+export interface LedgerLists {
+  /** The ledger's transactions in ledger order. */
+  transactions: readonly Transaction[];
+  /** The same, newest date first, ledger order within a date (the budget store's `sortedTransactions`). */
+  newestFirst: readonly Transaction[];
+}
+
+/**
+ * The matching entries in the screen's order. The date orders filter the
+ * store's date-sorted list, so a keystroke in the search field sorts nothing.
+ */
 export function matchingTransactions(
-  transactions: readonly Transaction[],
+  lists: LedgerLists,
   f: TransactionFilters,
   order: SortOrder,
   names: ReadonlyMap<string, string>,
 ): Transaction[] {
-  return sortTransactions(filterTransactions(transactions, f, names), order);
+  if (order === "amount") return sortTransactions(filterTransactions(lists.transactions, f, names), "amount");
+  const kept = filterTransactions(lists.newestFirst, f, names);
+  return order === "newest" ? kept : reverseDateRuns(kept);
 }
 
 export function pageCount(count: number): number {
