@@ -13,56 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void bad_argument(const char* command, const char* key, const std::string& reason) {
-  throw LedgerError(std::string("invalid args `") + key + "` for command `" + command +
-                    "`: " + reason);
-}
-
-// The reader's description of what it found where it wanted something else.
-std::string found(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "boolean `" + value.dump() + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case json::value_t::string:
-      return "string " + value.dump();
-    case json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
-}
-
-const json& argument(const json& args, const char* command, const char* key) {
-  if (args.is_object()) {
-    auto it = args.find(key);
-    if (it != args.end()) return *it;
-  }
-  bad_argument(command, key, std::string("command ") + command + " missing required key " + key);
-}
-
-bool bool_argument(const json& args, const char* command, const char* key) {
-  const json& value = argument(args, command, key);
-  if (!value.is_boolean()) {
-    bad_argument(command, key, "invalid type: " + found(value) + ", expected a boolean");
-  }
-  return value.get<bool>();
-}
-
-const std::string& string_argument(const json& args, const char* command, const char* key) {
-  const json& value = argument(args, command, key);
-  if (!value.is_string()) {
-    bad_argument(command, key, "invalid type: " + found(value) + ", expected a string");
-  }
-  return value.get_ref<const std::string&>();
-}
-
 json ledger_file(const std::string& file_name, std::string text) {
   // Members "name" then "text"; the object keeps keys in that (sorted) order.
   return json{{"name", file_name}, {"text", std::move(text)}};
@@ -103,9 +53,9 @@ std::optional<std::filesystem::path> default_config_folder(const std::string& id
 }
 
 json ledger_pick(const json& args, const Environment& env) {
-  const bool create = bool_argument(args, "ledger_pick", "create");
-  const std::string& text = string_argument(args, "ledger_pick", "text");
   return guarded([&]() -> json {
+    const bool create = args.at("create").get<bool>();
+    const std::string& text = args.at("text").get_ref<const std::string&>();
     const DialogFilter filter{"Budget CSV", {"csv"}};
     DialogAnswer answer;
     if (create) {
@@ -136,9 +86,9 @@ json ledger_read(const json&, const Environment& env) {
 }
 
 json ledger_write(const json& args, const Environment& env) {
-  const std::string& expected = string_argument(args, "ledger_write", "expected");
-  const std::string& text = string_argument(args, "ledger_write", "text");
   return guarded([&]() -> json {
+    const std::string& expected = args.at("expected").get_ref<const std::string&>();
+    const std::string& text = args.at("text").get_ref<const std::string&>();
     const std::string path = selected(env.config_dir);
     store(path, text, expected);
     return nullptr;

@@ -75,9 +75,8 @@ nlohmann::json ledger_write(const nlohmann::json& args, const Environment& env);
 // {} -> null
 nlohmann::json ledger_forget(const nlohmann::json& args, const Environment& env);
 
-// Argument checks: a missing or mistyped argument throws LedgerError with the
-// "invalid args `<arg>` for command `<cmd>`: ..." text, checked in the order
-// the command lists them, before anything else happens.
+// The arguments arrive checked by the command dispatcher, which refuses a
+// missing or mistyped one before a command runs.
 
 // Makes sure a termination signal (SIGTERM, SIGINT, SIGHUP) or an exit while a
 // write runs removes that write's temporary file and lock file. Call once at

@@ -142,41 +142,22 @@ TEST_F(Commands, ForgetRunsTheInjectedOperationWhenThereIsOne) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(Commands, RefusesMissingOrMistypedArgumentsInOrder) {
+// The dispatcher refuses bad arguments with their own texts; a call that
+// comes round it still fails cleanly, before any dialog or file work.
+TEST_F(Commands, ArgumentsPastTheDispatcherFailWithTheAccessMessage) {
   struct Case {
     std::function<json(const json&, const Environment&)> command;
     json args;
-    std::string message;
   };
   const std::vector<Case> cases = {
-      {ledger_write, json::object(),
-       "invalid args `expected` for command `ledger_write`: command ledger_write missing "
-       "required key expected"},
-      {ledger_write,
-       {{"expected", "x"}},
-       "invalid args `text` for command `ledger_write`: command ledger_write missing required "
-       "key text"},
-      {ledger_write,
-       {{"expected", 7}, {"text", "x"}},
-       "invalid args `expected` for command `ledger_write`: invalid type: integer `7`, expected "
-       "a string"},
-      {ledger_pick,
-       {{"text", "x"}},
-       "invalid args `create` for command `ledger_pick`: command ledger_pick missing required "
-       "key create"},
-      {ledger_pick,
-       {{"create", "yes"}, {"text", "x"}},
-       "invalid args `create` for command `ledger_pick`: invalid type: string \"yes\", expected "
-       "a boolean"},
-      {ledger_pick,
-       {{"create", false}, {"text", nullptr}},
-       "invalid args `text` for command `ledger_pick`: invalid type: null, expected a string"},
-      {ledger_pick, json::array(),
-       "invalid args `create` for command `ledger_pick`: command ledger_pick missing required "
-       "key create"},
+      {ledger_write, json::object()},
+      {ledger_write, {{"expected", 7}, {"text", "x"}}},
+      {ledger_pick, {{"create", "yes"}, {"text", "x"}}},
+      {ledger_pick, {{"create", false}, {"text", nullptr}}},
+      {ledger_pick, json::array()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fails([&] { c.command(c.args, env_); }), c.message);
+    EXPECT_EQ(fails([&] { c.command(c.args, env_); }), messages::access) << c.args.dump();
   }
   EXPECT_TRUE(shown_.empty());
 }
