@@ -285,6 +285,27 @@ ssize_t read_some(int fd, void* into, std::size_t size) {
   }
 }
 
+// Reads to the end of the file but never more than `most` bytes, starting
+// from the size the file has now plus one byte, to notice growth.
+std::string read_at_most(int fd, std::size_t most) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fail(messages::access);
+  std::string bytes(std::min(static_cast<std::size_t>(st.st_size) + 1, most), '\0');
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == bytes.size()) {
+      if (bytes.size() == most) break;
+      bytes.resize(std::min(bytes.size() * 2, most));
+    }
+    ssize_t n = read_some(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) fail(messages::access);
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 // read_text's checks and outcome without keeping the text: its digest. The
 // file stays open in *kept.
 std::string digest_of_file(std::string_view path, Descriptor* kept) {
@@ -318,24 +339,8 @@ std::string digest_of_file(std::string_view path, Descriptor* kept) {
 
 std::string read_text(std::string_view path) {
   Descriptor fd = open_for_reading(path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(messages::access);
-  // One byte past the size seen, to notice growth.
-  std::string text;
-  std::size_t capacity = std::min(static_cast<std::size_t>(st.st_size) + 1, kReadBound);
-  text.resize(capacity);
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == text.size()) {
-      if (text.size() == kReadBound) break;
-      text.resize(std::min(text.size() * 2, kReadBound));
-    }
-    ssize_t n = read_some(fd.get(), text.data() + filled, text.size() - filled);
-    if (n < 0) fail(messages::access);
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  text.resize(filled);
+  std::string text = read_at_most(fd.get(), kReadBound);
+  const std::size_t filled = text.size();
   if (!valid_utf8(text)) fail(messages::access);
   if (!fd.close()) fail(messages::access);
   if (filled > kSizeLimit) fail(messages::too_large);
@@ -433,20 +438,8 @@ std::string selected(const std::filesystem::path& config_dir) {
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) fail(messages::access);
   // A path is short; anything near this bound is no remembered link.
   constexpr std::size_t bound = 1 << 20;
-  std::string content(std::min(static_cast<std::size_t>(st.st_size), bound) + 1, '\0');
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == content.size()) {
-      if (content.size() > bound) break;
-      content.resize(std::min(content.size() * 2, bound + 1));
-    }
-    ssize_t n = read_some(fd.get(), content.data() + filled, content.size() - filled);
-    if (n < 0) fail(messages::access);
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  if (filled > bound) fail(messages::access);
-  content.resize(filled);
+  std::string content = read_at_most(fd.get(), bound + 1);
+  if (content.size() > bound) fail(messages::access);
   // The JSON reader would skip a byte-order mark; only white space may
   // surround the string.
   if (content.rfind("\xef\xbb\xbf", 0) == 0) fail(messages::access);
