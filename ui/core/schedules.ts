@@ -39,6 +39,17 @@ function civilText(year: number, month: number, day: number): string {
   return year + "-" + TWO_DIGITS[month] + "-" + TWO_DIGITS[day];
 }
 
+/** Custom month days as a table by day of the month, and whether −1 (the last day) is listed. */
+function listedDays(monthDays: readonly number[]): { days: boolean[]; last: boolean } {
+  const days = new Array<boolean>(32).fill(false);
+  let last = false;
+  for (const n of monthDays) {
+    if (n === -1) last = true;
+    else if (n >= 1 && n <= 31) days[n] = true;
+  }
+  return { days, last };
+}
+
 /** Tests whether the frequency falls on a day, given that day's calendar parts. */
 type DayTest = (r: number, month: number, dom: number, monthLength: number, weekday: number) => boolean;
 
@@ -65,12 +76,7 @@ function dayTest(schedule: Schedule, startDate: string): DayTest {
         return (_r, _m, _dom, _len, weekday) => days[weekday];
       }
       if (rule.type === "monthly") {
-        const days = new Array<boolean>(32).fill(false);
-        let last = false;
-        for (const n of rule.monthDays) {
-          if (n === -1) last = true;
-          else if (n >= 1 && n <= 31) days[n] = true;
-        }
+        const { days, last } = listedDays(rule.monthDays);
         return (_r, _m, dom, len) => days[dom] || (last && dom === len);
       }
       if (rule.type === "interval") {
@@ -146,14 +152,9 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
     // Rules by day of the month: visit each month once, at its matching days.
     const startMonth = Number(schedule.startDate.slice(5, 7));
     const startDom = Number(schedule.startDate.slice(8, 10));
-    const listed = new Array<boolean>(32).fill(false);
-    let lastDay = false;
-    if (rule?.type === "monthly" && schedule.frequency === "custom") {
-      for (const n of rule.monthDays) {
-        if (n === -1) lastDay = true;
-        else if (n >= 1 && n <= 31) listed[n] = true;
-      }
-    }
+    const { days: listed, last: lastDay } = listedDays(
+      rule?.type === "monthly" && schedule.frequency === "custom" ? rule.monthDays : [],
+    );
     // 1 monthly, 2 yearly, 3 listed days.
     const by = schedule.frequency === "monthly" ? 1 : schedule.frequency === "yearly" ? 2 : 3;
     let monthStart = F - dom + 1;
