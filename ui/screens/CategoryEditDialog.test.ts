@@ -15,9 +15,10 @@ const entry: Transaction = {
   id: "t1", date: "2025-02-03", type: "expense", amount: 12, category: "10", description: "Film", isRecurring: false,
 };
 
-async function open(request: { category?: Category; kind?: "income" | "expense" | "savings" }) {
+async function open(request: { id?: string; changes?: Partial<Category>; kind?: "income" | "expense" | "savings" }) {
   m = await mountWithStores(Blank, { today: "2025-06-18", ledger: { ...createEmptyLedger(), transactions: [entry] } });
-  m.workspace.open({ type: "category", ...request });
+  const edited = request.id ? { ...m.categories.getCategoryById(request.id)!, ...request.changes } : undefined;
+  m.workspace.open({ type: "category", category: edited, kind: request.kind });
   await nextTick();
   await nextTick();
   return m;
@@ -74,14 +75,14 @@ describe("category dialog", () => {
   });
 
   it("locks the type of a category in use and offers no Delete", async () => {
-    await open({ category: category("10") });
+    await open({ id: "10" });
     expect(m!.wrapper.text()).toContain("Move all linked entries and schedules before deleting or changing type.");
     expect((field("Type").element as HTMLSelectElement).disabled).toBe(true);
     expect(buttonNamed("Delete")).toBeUndefined();
   });
 
   it("refuses a type change when the category came into use after opening", async () => {
-    await open({ category: category("11") });
+    await open({ id: "11" });
     expect((field("Type").element as HTMLSelectElement).disabled).toBe(false);
     m!.budget.addTransaction({ date: "2025-06-01", type: "expense", amount: 5, category: "11", description: "" });
     await field("Type").setValue("income");
@@ -91,8 +92,7 @@ describe("category dialog", () => {
   });
 
   it("removes the limit when the type leaves expense and proposes the earliest entry month", async () => {
-    const film = { ...category("10"), budgetLimit: 40, rollover: true };
-    await open({ category: film });
+    await open({ id: "10", changes: { budgetLimit: 40, rollover: true } });
     expect((field("Start carrying from").element as HTMLInputElement).value).toBe("2025-02");
     await field("Monthly limit (USD)").setValue("");
     await save();
@@ -102,7 +102,7 @@ describe("category dialog", () => {
   });
 
   it("deletes through the confirmation, and shows the refusal when the category came into use", async () => {
-    await open({ category: category("11") });
+    await open({ id: "11" });
     await buttonNamed("Delete")!.trigger("click");
     await nextTick();
     await nextTick();

@@ -42,7 +42,7 @@ describe("Spending graph", () => {
     expect(m.wrapper.find(".hub").attributes("aria-pressed")).toBe("false");
     expect(m.wrapper.find(".caption").text()).toContain("Transportation · $600.00");
     expect(m.wrapper.find(".caption").text()).toContain("View 1 transaction");
-    const opacities = m.wrapper.findAll("path").map((p) => p.attributes("stroke-opacity"));
+    const opacities = m.wrapper.findAll(".curves path").map((p) => p.attributes("stroke-opacity"));
     expect(opacities).toEqual(["0.2", "0.8", "0.2", "0.2", "0.2", "0.2"]);
 
     await byLabel("Next categories").trigger("click");
@@ -81,7 +81,7 @@ describe("Spending graph", () => {
     expect(housing.find(".circle").attributes("style")).toContain("width: 66px");
     expect(food.find(".circle").text()).toBe("Credit");
     expect(food.find(".circle").attributes("style")).toContain("width: 30px");
-    expect(m.wrapper.findAll("path").map((p) => p.attributes("stroke-width"))).toEqual(["7", "1"]);
+    expect(m.wrapper.findAll(".curves path").map((p) => p.attributes("stroke-width"))).toEqual(["7", "1"]);
     expect(m.wrapper.find(".figures").text()).toContain("No income");
   });
 

@@ -139,12 +139,13 @@ describe("schedule form preview and saving", () => {
     expect(m!.budget.transactions).toHaveLength(0);
   });
 
-  it("sets the first category of a new type", async () => {
+  it("takes the first category of a new type", async () => {
     await openForm("2025-06-18");
     expect((field("Category").element as HTMLSelectElement).value).toBe("5");
-    await field("Type").setValue("income");
-    expect((field("Category").element as HTMLSelectElement).value).toBe("1");
+    await field("Amount (USD)").setValue("5");
     await field("Type").setValue("savings");
-    expect((field("Category").element as HTMLSelectElement).value).toBe("13");
+    await field("Type").setValue("income");
+    await save();
+    expect(m!.budget.recurringTransactions[0]).toMatchObject({ type: "income", category: "1" });
   });
 });

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from "vitest";
-import { nextTick } from "vue";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { nextTick, ref } from "vue";
 import { flushPromises } from "@vue/test-utils";
 import { createEmptyLedger, type Transaction } from "../core/records";
 import SettingsScreen from "./SettingsScreen.vue";
@@ -41,6 +41,7 @@ async function mountSettings(currency = "USD") {
   m = await mountWithStores(SettingsScreen, {
     today: "2025-06-18",
     ledger: { ...base, transactions: [rent], settings: { ...base.settings, currency } },
+    provide: { theme: { mode: ref("system"), palette: ref("macos-system"), chrome: ref("native-glass"), dispose() {} } },
   });
   return m;
 }
@@ -107,15 +108,13 @@ describe("updates", () => {
     await buttonNamed("Check for updates")!.trigger("click");
     expect(status().text()).toBe("Checking for a signed update…");
     expect(buttonNamed("Check for updates")!.attributes("disabled")).toBeDefined();
-    await settle();
-    expect(status().text()).toBe("You have the latest version.");
+    await vi.waitFor(() => expect(status().text()).toBe("You have the latest version."));
     expect(buttonNamed("Check for updates")!.attributes("disabled")).toBeUndefined();
     expect(calls).toEqual([{ cmd: "plugin:updater|check", args: { timeout: 20000 } }]);
 
     fakeBridge({ "plugin:updater|check": { ok: false, error: "The request timed out." } });
     await buttonNamed("Check for updates")!.trigger("click");
-    await settle();
-    expect(status().text()).toBe("Unable to check for updates. Try again when you’re online.");
+    await vi.waitFor(() => expect(status().text()).toBe("Unable to check for updates. Try again when you’re online."));
     expect(m!.workspace.modal).toBeNull();
   });
 
@@ -130,20 +129,20 @@ describe("updates", () => {
     });
     await mountSettings();
     await buttonNamed("Check for updates")!.trigger("click");
+    await vi.waitFor(() => expect(status().text()).toBe("Version 1.0.5 is available."));
     await settle();
-    expect(status().text()).toBe("Version 1.0.5 is available.");
     expect(buttonNamed("Check for updates")!.attributes("disabled")).toBeUndefined();
     expect(dialog().find("#dialog-title").text()).toBe("Install Plumo Budget 1.0.5?");
     expect(dialog().text()).toContain("Save a backup before installing. The app will restart when the update is ready.");
 
     await buttonNamed("Install and restart")!.trigger("click");
-    await settle();
-    expect(dialog().find(".problem").text()).toBe("The release signature does not name version 1.0.5.");
+    await vi.waitFor(() => expect(dialog().find(".problem").text()).toBe("The release signature does not name version 1.0.5."));
     expect(status().text()).toBe("Version 1.0.5 is available.");
     expect(calls.some((c) => c.cmd === "plugin:process|restart")).toBe(false);
 
     install = { ok: true, value: null };
     await buttonNamed("Install and restart")!.trigger("click");
+    await vi.waitFor(() => expect(calls.at(-1)!.cmd).toBe("plugin:process|restart"));
     await settle();
     expect(calls.filter((c) => c.cmd === "plugin:updater|download_and_install").at(-1)!.args).toEqual({ version: "1.0.5" });
     expect(calls.at(-1)!.cmd).toBe("plugin:process|restart");

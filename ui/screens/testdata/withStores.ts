@@ -6,7 +6,6 @@ import { createMemoryHistory, createRouter, type Router } from "vue-router";
 import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
 import { resetPlatform, setPlatform, type KeyValueStorage } from "../../core/platform";
 import type { Ledger } from "../../core/records";
-import { LEDGER_KEY } from "../../core/budget";
 import DialogHost from "../../shell/DialogHost.vue";
 import { useBudget } from "../../shell/stores/budget";
 import { useCategories } from "../../shell/stores/category";
@@ -27,6 +26,7 @@ export class MemoryStorage implements KeyValueStorage {
   }
 }
 
+const LEDGER_KEY = "plumobudget.ledger.v1";
 const Blank = defineComponent({ render: () => h("div") });
 const routeNames = ["Overview", "Transactions", "Receipts", "Budgets", "Recurring", "Spending graph", "Personal AI", "Import & export", "Settings", "Help"];
 const routePaths = ["/", "/transactions", "/receipts", "/budgets", "/recurring", "/graph", "/connect", "/data", "/settings", "/help"];
