@@ -4,7 +4,7 @@
 import { mkdirSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { openApp, startHarness, storeCall, type Harness } from "../browser";
+import { openApp, startHarness, storeCall, type Harness } from "../harness";
 
 let h: Harness;
 beforeAll(async () => {
