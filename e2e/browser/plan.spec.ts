@@ -67,7 +67,10 @@ describe("planning a month", () => {
     const row = page.locator(".rule-row");
     await expect(row.innerText()).resolves.toContain(label(nextMonthFirst));
     await expect(row.innerText()).resolves.toContain("Housing · Monthly");
-    await expect(page.getByText("1 planned entries").count()).resolves.toBe(1);
+    // The next first of the month lies in the 30-day window unless today is the 1st of a long month.
+    const windowEnd = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 30);
+    const planned = nextMonthFirst <= windowEnd ? 1 : 0;
+    await expect(page.getByText(`${planned} planned entries`).count()).resolves.toBe(1);
 
     const posted = await storeCall<{ date: string; amount: number; recurringId: string }[]>(
       page,
