@@ -1,9 +1,6 @@
 // Settings: the currencies offered, their labels, and the update check.
 import { loadProcess, loadUpdater } from "../core/desktop";
-import { version } from "../../config/plumo.json";
 
-/** The version the build-time configuration gives the application. */
-export const appVersion: string = version;
 
 export const commonCurrencies = [
   "USD", "AUD", "BRL", "CAD", "CHF", "CNY", "CZK", "DKK", "EUR", "GBP",
