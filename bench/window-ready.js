@@ -1,16 +1,11 @@
 // Measured in the real window: the time from process start until the interface
-// has mounted, and the round trip of one bridge call (median of many).
-const ready = async () => {
-  // The interface is ready once the frame left its loading state; until the
-  // frame reports it, a mounted #app counts.
-  for (;;) {
-    const app = document.querySelector("#app");
-    if (app && app.children.length > 0 && !app.querySelector("[data-loading]")) return;
-    await new Promise((r) => setTimeout(r, 5));
-  }
-};
-await ready();
-const readyMs = await test({ do: "elapsed" });
+// is ready (the frame's "plumo-ready" mark), and the round trip of one bridge call.
+// The frame marks "plumo-ready" once the workspace finished starting.
+let mark;
+while (!(mark = performance.getEntriesByName("plumo-ready")[0])) await new Promise((r) => setTimeout(r, 5));
+// Time since the process started, less the time since the mark was set.
+const sinceMark = performance.now() - mark.startTime;
+const readyMs = (await test({ do: "elapsed" })) - sinceMark;
 const bridge = window.webkit.messageHandlers.plumo;
 // The page's clock is coarse (1 ms), so one call's time is the mean of many
 // calls made one after another.
