@@ -6,6 +6,7 @@
 //   {do: "keys", keys}        sends real key presses to the window (xdotool)
 //   {do: "rawkeys", keys}     the same to whichever window has the focus (a dialog)
 //   {do: "rawtype", text}     types text into the focused window
+//   {do: "click", x, y}       a real mouse click at a point of the page
 //   {do: "screenshot", path}  saves the window as PNG
 //   {do: "result", value}     prints "RESULT <json>" and quits
 //   {do: "hashes"}            the embedded scripts' hash sources
@@ -79,6 +80,18 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
     if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
   } else if (what == "rawtype") {
     std::string cmd = "xdotool type --delay 5 -- '" + msg.value("text", "") + "'";
+    if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
+  } else if (what == "click") {
+    // A real mouse click at a point of the page (CSS pixels of the web view).
+    graphene_point_t in = GRAPHENE_POINT_INIT(msg.value("x", 0.0f), msg.value("y", 0.0f)), out;
+    if (!gtk_widget_compute_point(GTK_WIDGET(shell->window().view()), GTK_WIDGET(shell->window().window()), &in,
+                                  &out))
+      out = in;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(shell->window().window()));
+    unsigned long xid = GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
+    std::string cmd = "xdotool windowfocus --sync " + std::to_string(xid) + " mousemove --sync --window " +
+                      std::to_string(xid) + " " + std::to_string(static_cast<int>(out.x)) + " " +
+                      std::to_string(static_cast<int>(out.y)) + " sleep 0.2 click 1";
     if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
   } else if (what == "screenshot") {
     save_png(GTK_WIDGET(shell->window().window()), msg.value("path", "window.png"));

@@ -54,6 +54,16 @@ printf 'plumo\n' >"$work/files/ledger.csv"
 # A copy of the program, for the restart case to start again.
 cp "$bin" "$work/plumo-window-test"
 
+# A stand-in default browser for the opener case: it notes each address.
+opener="$work/g"
+mkdir -p "$opener/data/applications" "$opener/config"
+printf '#!/bin/sh\necho "$1" >>"%s/opened.txt"\n' "$opener" >"$opener/browser.sh"
+chmod +x "$opener/browser.sh"
+printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s/browser.sh %%u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n' \
+  "$opener" >"$opener/data/applications/plumo-test-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/https=plumo-test-browser.desktop\nx-scheme-handler/http=plumo-test-browser.desktop\n' \
+  >"$opener/config/mimeapps.list"
+
 run_case interface interface.js a "$bin"
 run_case refused refused.js a "$bin"
 run_case menu menu.js a "$bin"
@@ -62,6 +72,14 @@ run_case tampered tampered.js b "$bin" --tamper
 run_case storage-write storage-write.js c "$bin"
 run_case storage-read storage-read.js c "$bin"
 run_case restart restart.js e "$work/plumo-window-test"
+run_case opener opener.js g "$bin"
+expected_opened=$'https://plumobudget.com/help\nhttps://plumoplumo.com/privacy'
+if [ "$(cat "$opener/opened.txt" 2>/dev/null)" = "$expected_opened" ]; then
+  echo "window opened addresses: passed"
+else
+  echo "window opened addresses: FAILED: $(cat "$opener/opened.txt" 2>/dev/null | tr '\n' ' ')"
+  failed=1
+fi
 
 # The linked ledger file: linked in one start, then a lock left beside it.
 run_case link-sync link-sync.js g "$bin"
