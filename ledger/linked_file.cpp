@@ -182,7 +182,9 @@ bool write_all(int fd, std::string_view bytes) {
 // A rename is durable only once its folder is flushed as well.
 bool flush_folder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A folder we may write in but not list cannot be opened to flush; the
+  // rename has already happened, so that must not turn into a failure.
+  if (fd < 0) return errno == EACCES || errno == EPERM;
   int rc = ::fsync(fd);
   int err = errno;
   ::close(fd);
