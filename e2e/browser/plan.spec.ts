@@ -188,7 +188,15 @@ describe("planning a month", () => {
     ]) {
       await go(page, path);
       await shoot(page, name);
+      // The frame scrolls its content area, not the page.
+      await page.evaluate(() => document.getElementById("content")?.scrollTo(0, 99999));
+      await shoot(page, name + "-end");
+      await page.evaluate(() => document.getElementById("content")?.scrollTo(0, 0));
     }
+    await go(page, "#/graph");
+    await page.locator(".node").nth(1).click();
+    await expect(page.locator(".caption").innerText()).resolves.toMatch(/View \d+ transactions?/);
+    await shoot(page, "graph-selected");
     await go(page, "#/recurring");
     await page.getByRole("button", { name: /^Edit / }).first().click();
     await page.getByRole("dialog", { name: "Edit schedule" }).waitFor();
