@@ -28,22 +28,47 @@ const searchCache = new WeakMap<Transaction, { names: ReadonlyMap<string, string
 export function searchTextOf(t: Transaction, names: ReadonlyMap<string, string>): string {
   const hit = searchCache.get(t);
   if (hit && hit.names === names) return hit.text;
-  const parts = [
-    t.description ?? "",
-    t.person ?? "",
-    t.merchant ?? "",
-    t.sourceId ?? "",
-    t.itemCode ?? "",
-    t.barcode ?? "",
-    t.refund === true ? "refund" : "",
-    names.get(t.category) ?? "",
-    t.date,
-    String(t.amount),
-  ];
-  if (t.tags) parts.push(...t.tags);
-  const text = parts.join(" ").toLowerCase();
+  // Plain concatenation: this runs for every entry on the first search of a large ledger.
+  let text =
+    (t.description ?? "") +
+    " " +
+    (t.person ?? "") +
+    " " +
+    (t.merchant ?? "") +
+    " " +
+    (t.sourceId ?? "") +
+    " " +
+    (t.itemCode ?? "") +
+    " " +
+    (t.barcode ?? "") +
+    " " +
+    (t.refund === true ? "refund" : "") +
+    " " +
+    (names.get(t.category) ?? "") +
+    " " +
+    t.date +
+    " " +
+    String(t.amount);
+  if (t.tags) for (const tag of t.tags) text += " " + tag;
+  text = text.toLowerCase();
   searchCache.set(t, { names, text });
   return text;
+}
+
+/**
+ * Works out the search texts of a list in small slices between other tasks, so
+ * that the first keystroke of a search finds them ready. The result stops it.
+ */
+export function warmSearchTexts(list: readonly Transaction[], names: ReadonlyMap<string, string>, slice = 2000): () => void {
+  let next = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    const end = Math.min(list.length, next + slice);
+    for (; next < end; next++) searchTextOf(list[next], names);
+    timer = next < list.length ? setTimeout(step, 0) : undefined;
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
 }
 
 export function categoryNames(categories: readonly { id: string; name: string }[]): Map<string, string> {
