@@ -35,6 +35,15 @@ try {
     await page.locator(".cash-chart").screenshot({ path: `${out}/screens-${width}-chart.png` });
     await page.mouse.move(0, 0);
 
+    // The middle of a month shows the actual line, the dashed forecast and the planned count.
+    const mid = await context.newPage();
+    await mid.clock.setFixedTime(new Date(2026, 2, 12, 10));
+    await mid.goto(h.server.url + "?open=example#/");
+    await mid.getByText("Available after savings").waitFor();
+    await mid.waitForTimeout(200);
+    await mid.screenshot({ path: `${out}/screens-${width}-overview-midmonth.png` });
+    await mid.close();
+
     await page.evaluate(() => (location.hash = "#/transactions"));
     await page.locator(".filters").waitFor();
     await shot("transactions");
