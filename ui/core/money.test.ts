@@ -4,6 +4,7 @@ import {
   formatCurrency,
   fromCents,
   hasAtMostTwoDecimals,
+  isValidAmount,
   parseAmountInput,
   subtractAmounts,
   sumAmounts,
@@ -140,6 +141,9 @@ describe("toCents on many values", () => {
       const b = Math.round(random() * 1e4) / 100;
       for (const v of [a, a + b, a - b, a * 1.1, a / 3, random() * 10 ** (i % 14), -(a + b) * 1.005]) {
         if (toCents(v) !== referenceCents(v)) wrong.push(v);
+        const amount = Math.abs(v) % 2e9;
+        const byRule = amount > 0 && amount <= 1e9 && fromCents(referenceCents(amount)) === amount;
+        if (isValidAmount(amount) !== byRule) wrong.push(amount);
       }
     }
     expect(wrong).toEqual([]);

@@ -66,13 +66,9 @@ export function hasAtMostTwoDecimals(amount: Amount): boolean {
 
 /** True for a record amount: finite, above 0, at most one billion, two decimals at most. */
 export function isValidAmount(amount: unknown): amount is Amount {
-  return (
-    typeof amount === "number" &&
-    Number.isFinite(amount) &&
-    amount > 0 &&
-    amount <= MAX_AMOUNT &&
-    hasAtMostTwoDecimals(amount)
-  );
+  // Within the bounds, rounding to cents and back is the two-decimals test (the
+  // shortcut of `toCents` holds for every amount up to 1e13).
+  return typeof amount === "number" && amount > 0 && amount <= MAX_AMOUNT && Math.round(amount * 100) / 100 === amount;
 }
 
 const formatters = new Map<string, Intl.NumberFormat>();
