@@ -55,17 +55,32 @@ export function searchTextOf(t: Transaction, names: ReadonlyMap<string, string>)
   return text;
 }
 
+// The search texts of a whole list, position by position, so that a keystroke
+// reads an array instead of looking every entry up. Kept per list object.
+const listTexts = new WeakMap<readonly Transaction[], { names: ReadonlyMap<string, string>; texts: string[] }>();
+
+function textsOf(list: readonly Transaction[], names: ReadonlyMap<string, string>, upTo = list.length): string[] {
+  let entry = listTexts.get(list);
+  if (!entry || entry.names !== names) {
+    entry = { names, texts: [] };
+    listTexts.set(list, entry);
+  }
+  const texts = entry.texts;
+  for (let i = texts.length; i < upTo; i++) texts.push(searchTextOf(list[i], names));
+  return texts;
+}
+
 /**
  * Works out the search texts of a list in small slices between other tasks, so
  * that the first keystroke of a search finds them ready. The result stops it.
  */
 export function warmSearchTexts(list: readonly Transaction[], names: ReadonlyMap<string, string>, slice = 2000): () => void {
-  let next = 0;
+  let done = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const step = () => {
-    const end = Math.min(list.length, next + slice);
-    for (; next < end; next++) searchTextOf(list[next], names);
-    timer = next < list.length ? setTimeout(step, 0) : undefined;
+    done = Math.min(list.length, done + slice);
+    textsOf(list, names, done);
+    timer = done < list.length ? setTimeout(step, 0) : undefined;
   };
   timer = setTimeout(step, 0);
   return () => clearTimeout(timer);
@@ -83,9 +98,11 @@ export function filterTransactions(
   names: ReadonlyMap<string, string>,
 ): Transaction[] {
   const query = f.search.trim().toLowerCase();
+  const texts = query === "" ? null : textsOf(transactions, names);
   const monthPrefix = f.month + "-";
   const out: Transaction[] = [];
-  for (const t of transactions) {
+  for (let i = 0; i < transactions.length; i++) {
+    const t = transactions[i];
     if (f.receipt !== null && t.receiptId !== f.receipt) continue;
     if (f.period === "month" && !t.date.startsWith(monthPrefix)) continue;
     if (f.period === "range" && ((f.from !== "" && t.date < f.from) || (f.through !== "" && t.date > f.through))) continue;
@@ -94,7 +111,7 @@ export function filterTransactions(
     if (f.status === "posted" && t.date > f.todayISO) continue;
     if (f.status === "future" && t.date <= f.todayISO) continue;
     if (f.status === "recurring" && !t.isRecurring) continue;
-    if (query !== "" && !searchTextOf(t, names).includes(query)) continue;
+    if (texts !== null && !texts[i].includes(query)) continue;
     out.push(t);
   }
   return out;
