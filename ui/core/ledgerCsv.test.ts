@@ -472,3 +472,50 @@ describe("ledgerDigest and byte lengths", () => {
     expect(utf8ByteLength(text)).toBe(new TextEncoder().encode(text).length);
   });
 });
+
+describe("damaged texts", () => {
+  const known = [
+    /^Choose a ledger smaller than 15 MB\.$/,
+    /^The ledger is too large or is not a valid CSV\.$/,
+    /^Select a full Plumo Budget CSV\. Use Import for individual transaction exports\.$/,
+    /^Check the columns on ledger row \d+\.$/,
+    /^Incomplete or unsupported budget file\. The original is untouched\.$/,
+    /^Expected true or false\.$/,
+    /^Category name and ID disagree for [^]*\.$/,
+    /^Unknown record type\. The file has not been changed\.$/,
+    /^Missing or duplicate entry ID in ledger\.$/,
+    /^The category is missing or has a different type\.$/,
+    /^Use a number with up to two decimal places\.$/,
+    /^Enter an amount between 0\.01 and 1,000,000,000\.$/,
+    /^Check [^]+ \u2014 [^]+$/,
+    /^Two (categories|schedules) have the same ID\. Resolve that in the backup first\.$/,
+  ];
+
+  it("fail only with the reader's messages or the JSON reader's, and what they accept writes back", () => {
+    const base = writeLedgerCsv(
+      ledgerOf([tx("t1", { tags: ["a", "b"] }), tx("t2", { itemCode: "123" })], [schedule("s1", { frequency: "custom", customFrequency: { type: "interval", intervalDays: 3 } })]),
+    );
+    const pieces = [",", '"', "\r\n", "\n", "\r", "'", "=", " ", "x", "0", "-", "{", "]", "\uFEFF", ""];
+    let seed = 99;
+    const next = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2147483648), seed % n);
+    const unexpected: string[] = [];
+    for (let i = 0; i < 400; i++) {
+      let text = base;
+      for (let k = next(4); k >= 0; k--) {
+        const at = next(text.length);
+        text = text.slice(0, at) + pieces[next(pieces.length)] + text.slice(at + next(3));
+      }
+      let read: Ledger;
+      try {
+        read = parseLedgerCsv(text);
+      } catch (error) {
+        const e = error as Error;
+        if (!(e instanceof SyntaxError) && !known.some((pattern) => pattern.test(e.message))) unexpected.push(e.message);
+        continue;
+      }
+      const written = writeLedgerCsv(read);
+      if (writeLedgerCsv(parseLedgerCsv(written)) !== written) unexpected.push("round trip of " + JSON.stringify(text));
+    }
+    expect(unexpected).toEqual([]);
+  });
+});
