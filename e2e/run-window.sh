@@ -82,9 +82,9 @@ else
 fi
 
 # The linked ledger file: linked in one start, then a lock left beside it.
-run_case link-sync link-sync.js g "$bin"
+run_case link-sync link-sync.js l "$bin"
 : >"$work/files/.Plumo Linked.csv.plumobudget.lock"
-run_case link-lock link-lock.js g "$bin"
+run_case link-lock link-lock.js l "$bin"
 if [ ! -e "$work/files/.Plumo Linked.csv.plumobudget.lock" ]; then
   echo "window link-lock: FAILED (a lock that was not ours was removed)"
   failed=1
