@@ -130,9 +130,13 @@ void Shell::add_services() {
   bridge_->add_service("plugin:dialog|save", [this](const json& args, Reply reply) {
     desktop::FileDialogOptions o;
     o.save = true;
-    if (args.is_object() && args.contains("defaultPath") && args["defaultPath"].is_string())
-      o.suggested_name =
-          std::filesystem::path(args["defaultPath"].get<std::string>()).filename().string();
+    if (args.is_object() && args.contains("defaultPath") && args["defaultPath"].is_string()) {
+      std::filesystem::path suggested = args["defaultPath"].get<std::string>();
+      o.suggested_name = suggested.filename().string();
+      std::error_code ec;
+      if (suggested.is_absolute() && std::filesystem::is_directory(suggested.parent_path(), ec))
+        o.folder = suggested.parent_path().string();
+    }
     o.filters = filters_of(args);
     desktop::show_file_dialog(window_->window(), o, [this, reply](desktop::FileDialogResult r) {
       if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);

@@ -23,6 +23,11 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options,
   if (options.save && !options.suggested_name.empty())
     gtk_file_chooser_set_current_name(fc, options.suggested_name.c_str());
   if (!options.save) gtk_file_chooser_set_select_multiple(fc, options.multiple);
+  if (!options.folder.empty()) {
+    GFile* folder = g_file_new_for_path(options.folder.c_str());
+    gtk_file_chooser_set_current_folder(fc, folder, nullptr);
+    g_object_unref(folder);
+  }
 
   auto* callback = new std::function<void(FileDialogResult)>(std::move(done));
   g_signal_connect(chooser, "response",

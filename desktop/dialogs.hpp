@@ -14,6 +14,7 @@ namespace plumo::desktop {
 struct FileDialogOptions {
   bool save = false;
   std::string suggested_name;  // save dialog only
+  std::string folder;          // starting folder, when given
   std::vector<std::pair<std::string, std::vector<std::string>>>
       filters;  // name, extensions without dots
   bool multiple = false;
