@@ -32,7 +32,7 @@ run_case() {
   local home="$work/$profile"
   mkdir -p "$home"
   {
-    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files")"
+    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}")"
     cat "e2e/window/$script"
   } >"$work/$name.js"
   local out status=0
@@ -72,8 +72,14 @@ run_case tampered tampered.js b "$bin" --tamper
 run_case storage-write storage-write.js c "$bin"
 run_case storage-read storage-read.js c "$bin"
 run_case restart restart.js e "$work/plumo-window-test"
-run_case opener opener.js g "$bin"
+LINK=outside run_case opener-outside opener.js g "$bin"
+LINK=inside run_case opener opener.js g "$bin"
 expected_opened=$'https://plumobudget.com/help\nhttps://plumoplumo.com/privacy'
+# The handler is started asynchronously; give it a moment.
+for _ in 1 2 3 4 5 6; do
+  [ "$(cat "$opener/opened.txt" 2>/dev/null)" = "$expected_opened" ] && break
+  sleep 0.5
+done
 if [ "$(cat "$opener/opened.txt" 2>/dev/null)" = "$expected_opened" ]; then
   echo "window opened addresses: passed"
 else
