@@ -9,7 +9,7 @@ import Papa from "papaparse";
 import { toStoredLedger, validateLedger } from "../ui/core/ledger";
 import { ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import { buildLedger, FULL_LEDGER } from "./fixtures";
-import { formatMs, formatRate, printTable, timeMedian, type Timing } from "./timing";
+import { formatMs, formatRate, printTable, timeAgainstFloor, timeMedian, type Timing } from "./timing";
 
 // The stored JSON form is what validation reads at start-up; the writer works on the
 // ledger as the budget store holds it, which is what validation gives.
@@ -24,12 +24,21 @@ if (writeLedgerCsv(parseLedgerCsv(text)) !== text) throw new Error("round trip c
 
 const runs = Number(process.env.BENCH_RUNS ?? 15);
 const validate = await timeMedian(() => validateLedger(stored), runs);
-const write = await timeMedian(() => writeLedgerCsv(ledger), runs);
-const stringify = await timeMedian(() => JSON.stringify(toStoredLedger(ledger)), runs);
-const read = await timeMedian(() => parseLedgerCsv(text), runs);
-const papa = await timeMedian(() => Papa.parse(text, { delimiter: "," }), runs);
-const digest = await timeMedian(() => ledgerDigest(text), runs);
-const nodeSha = await timeMedian(() => createHash("sha256").update(bytes).digest("hex"), runs);
+const [write, stringify] = await timeAgainstFloor(
+  () => writeLedgerCsv(ledger),
+  () => JSON.stringify(toStoredLedger(ledger)),
+  runs,
+);
+const [read, papa] = await timeAgainstFloor(
+  () => parseLedgerCsv(text),
+  () => Papa.parse(text, { delimiter: "," }),
+  runs,
+);
+const [digest, nodeSha] = await timeAgainstFloor(
+  () => ledgerDigest(text),
+  () => createHash("sha256").update(bytes).digest("hex"),
+  runs,
+);
 
 console.log(
   `ledger: ${n.toLocaleString("en-US")} transactions, ${ledger.recurringTransactions.length} schedules, ` +
@@ -37,7 +46,7 @@ console.log(
     `medians of ${runs} runs`,
 );
 // Medians decide; the fastest run is shown too, since a shared machine's load only
-// ever adds time.
+// ever adds time. Each operation alternates with its floor run by run.
 const row = (name: string, t: Timing, floorName: string, floor?: Timing) => [
   name,
   formatMs(t.medianMs),

@@ -21,6 +21,40 @@ export async function timeMedian(fn: () => unknown, runs = 15, warmup = 3): Prom
   return { medianMs, minMs: times[0], runs };
 }
 
+function summary(times: number[], runs: number): Timing {
+  times.sort((a, b) => a - b);
+  const mid = times.length >> 1;
+  const medianMs = times.length % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+  return { medianMs, minMs: times[0], runs };
+}
+
+/**
+ * Times an operation and its floor in alternating runs, so that a change in the
+ * machine's load during the measurement falls on both alike.
+ */
+export async function timeAgainstFloor(
+  fn: () => unknown,
+  floor: () => unknown,
+  runs = 15,
+  warmup = 3,
+): Promise<[Timing, Timing]> {
+  for (let i = 0; i < warmup; i++) {
+    await fn();
+    await floor();
+  }
+  const a: number[] = [];
+  const b: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    let start = performance.now();
+    await fn();
+    a.push(performance.now() - start);
+    start = performance.now();
+    await floor();
+    b.push(performance.now() - start);
+  }
+  return [summary(a, runs), summary(b, runs)];
+}
+
 export function formatMs(ms: number): string {
   return ms < 10 ? ms.toFixed(2) : ms.toFixed(1);
 }

@@ -290,13 +290,21 @@ class CsvText {
   amount(value: number | undefined | null): void {
     if (value === undefined || value === null) return;
     const cents = Math.abs(toCents(value));
-    const units = Math.floor(cents / 100);
+    let units = Math.floor(cents / 100);
     const rest = cents - units * 100;
-    this.plain(String(units));
-    this.room(3);
-    this.buf[this.len++] = 0x2e;
-    this.buf[this.len++] = 0x30 + Math.floor(rest / 10);
-    this.buf[this.len++] = 0x30 + (rest % 10);
+    // Digits straight into the buffer, last first.
+    let digits = 1;
+    for (let u = units; u >= 10; u = Math.floor(u / 10)) digits++;
+    this.room(digits + 3);
+    const buf = this.buf;
+    for (let i = this.len + digits - 1; i >= this.len; i--) {
+      buf[i] = 0x30 + (units % 10);
+      units = Math.floor(units / 10);
+    }
+    this.len += digits;
+    buf[this.len++] = 0x2e;
+    buf[this.len++] = 0x30 + Math.floor(rest / 10);
+    buf[this.len++] = 0x30 + (rest % 10);
   }
 
   flag(value: boolean | undefined | null): void {
