@@ -66,6 +66,12 @@ describe("confirmation", () => {
     dialog().element.dispatchEvent(new Event("cancel", { cancelable: true }));
     await button("Working…").trigger("click");
     expect(workspace.modal).not.toBeNull();
+    // A second Escape that the browser does not let the page cancel closes the
+    // element itself: the running operation keeps its dialog open.
+    dialog().element.removeAttribute("open");
+    dialog().element.dispatchEvent(new Event("close"));
+    expect(dialog().element.hasAttribute("open")).toBe(true);
+    expect(workspace.modal).not.toBeNull();
     expect(run).toHaveBeenCalledOnce();
 
     finish(false);
@@ -110,6 +116,11 @@ describe("confirmation", () => {
     workspace.open({ type: "search" });
     await nextTick();
     dialog().element.dispatchEvent(new Event("cancel", { cancelable: true }));
+    expect(workspace.modal).toBeNull();
+    // A dialog the browser closed by itself empties the slot with it.
+    workspace.open({ type: "search" });
+    await nextTick();
+    dialog().element.dispatchEvent(new Event("close"));
     expect(workspace.modal).toBeNull();
   });
 });
