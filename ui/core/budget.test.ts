@@ -158,6 +158,16 @@ describe("loading and committing", () => {
     expect(storage.writes).toBe(0);
   });
 
+  test.each([
+    ["schedules", "recurringTransactions", 500],
+    ["categories", "categories", 1_000],
+  ] as const)("%s stop at %i", (_name, list, limit) => {
+    useSampleLedger(s, createEmptyLedger());
+    const filled = (n: number): Ledger => ({ ...createEmptyLedger(), [list]: new Array(n).fill({ id: "x" }) });
+    expect(() => commitLedger(s, filled(limit))).not.toThrow();
+    expect(() => commitLedger(s, filled(limit + 1))).toThrow(budgetMessages.limit);
+  });
+
   test("example mode never touches storage, and loading returns to the stored ledger", () => {
     loaded();
     addTransaction(s, tea);

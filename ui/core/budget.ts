@@ -3,7 +3,7 @@
 // due posting and the record operations. The Pinia store in ui/shell wraps it.
 import { platform } from "./platform";
 import { todayIso } from "./dates";
-import { createEmptyLedger, newId, ScheduleSchema, TransactionSchema } from "./records";
+import { createEmptyLedger, maxCategories, maxSchedules, maxTransactions, newId, ScheduleSchema, TransactionSchema } from "./records";
 import type { Category, Ledger, LedgerSettings, Schedule, Transaction } from "./records";
 import { LEDGER_STORAGE_KEY, loadStoredLedger, toStoredLedger } from "./ledger";
 import { postDueEntries } from "./posting";
@@ -11,7 +11,8 @@ import { requireRules } from "./rules";
 
 export const LEDGER_KEY = LEDGER_STORAGE_KEY;
 
-export const recordLimits = { transactions: 50_000, schedules: 500, categories: 1_000 } as const;
+// The same limits as the ledger schema, so a committed ledger always validates.
+export const recordLimits = { transactions: maxTransactions, schedules: maxSchedules, categories: maxCategories } as const;
 
 export const budgetMessages = {
   limit: "This budget exceeds the local record limit. Export a backup before continuing.",
