@@ -7,7 +7,7 @@
 //   {do: "rawkeys", keys}     the same to whichever window has the focus (a dialog)
 //   {do: "rawtype", text}     types text into the focused window
 //   {do: "click", x, y}       a real mouse click at a point of the page
-//   {do: "screenshot", path}  saves the window as PNG
+//   {do: "screenshot", path}  saves the window as PNG (and the page as <path>-page.png)
 //   {do: "result", value}     prints "RESULT <json>" and quits
 //   {do: "hashes"}            the embedded scripts' hash sources
 //   {do: "elapsed"}           milliseconds since the driver started
@@ -94,7 +94,40 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
                       std::to_string(static_cast<int>(out.y)) + " sleep 0.2 click 1";
     if (std::system(cmd.c_str()) != 0) std::cerr << "driver: xdotool failed" << std::endl;
   } else if (what == "screenshot") {
-    save_png(GTK_WIDGET(shell->window().window()), msg.value("path", "window.png"));
+    // After a short pause, so the web view has presented its latest frame; the
+    // page alone is also saved from WebKit's own rendering ("-page.png").
+    struct Shot {
+      Shell* shell;
+      std::string path;
+      WebKitScriptMessageReply* reply;
+      JSCContext* js;
+    };
+    auto* shot = new Shot{shell, msg.value("path", "window.png"), webkit_script_message_reply_ref(reply),
+                          JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
+    g_timeout_add(400, [](gpointer data) -> gboolean {
+      auto* shot = static_cast<Shot*>(data);
+      save_png(GTK_WIDGET(shot->shell->window().window()), shot->path);
+      webkit_web_view_get_snapshot(
+          shot->shell->window().view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+          [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* shot = static_cast<Shot*>(data);
+            GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (texture) {
+              std::string page = shot->path.substr(0, shot->path.rfind('.')) + "-page.png";
+              gdk_texture_save_to_png(texture, page.c_str());
+              g_object_unref(texture);
+            }
+            JSCValue* out = jsc_value_new_null(shot->js);
+            webkit_script_message_reply_return_value(shot->reply, out);
+            g_object_unref(out);
+            webkit_script_message_reply_unref(shot->reply);
+            g_object_unref(shot->js);
+            delete shot;
+          },
+          shot);
+      return G_SOURCE_REMOVE;
+    }, shot);
+    return TRUE;
   } else if (what == "result") {
     std::cout << "RESULT " << msg["value"].dump() << std::endl;
     shell->quit();

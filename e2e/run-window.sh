@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.4; done; true' EXIT
 mkdir -p build/test-logs
 screenshot=$PWD/build/test-logs/window.png
-rm -f "$screenshot"
+rm -f "$screenshot" "${screenshot%.png}-page.png"
 # The policy text without its hash sources; the page fills in the hashes the
 # program reports for its embedded scripts.
 csp=$(node -e 'import("./config/csp.mjs").then((m) => process.stdout.write(m.cspText(["@HASHES@"])))')
