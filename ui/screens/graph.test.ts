@@ -62,6 +62,8 @@ describe("graph nodes", () => {
   it("rounds shares half up", () => {
     expect(shareText({ amount: 1, share: 0.125 })).toBe("13%");
     expect(shareText({ amount: 1, share: 0.124 })).toBe("12%");
+    expect(shareText({ amount: 57, share: 57 / 200 })).toBe("29%");
+    expect(shareText({ amount: 1, share: 0.28499 })).toBe("28%");
   });
 });
 

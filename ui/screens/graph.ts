@@ -77,7 +77,10 @@ export function circleSize(share: number): number {
 
 /** Text inside a node's circle. */
 export function shareText(node: { amount: number; share: number }): string {
-  return node.amount < 0 ? "Credit" : `${Math.floor(node.share * 100 + 0.5)}%`;
+  if (node.amount < 0) return "Credit";
+  // Settle the division's binary error first (57 / 200 gives 28.499… percent), then halves go up.
+  const percent = Math.round(node.share * 1e8) / 1e6;
+  return `${Math.floor(percent + 0.5)}%`;
 }
 
 export interface Selection {
