@@ -175,6 +175,19 @@ describe("planning a month", () => {
     await context.close();
   });
 
+  test("a new budget's empty states show their own icon sizes", async () => {
+    const { page, context } = await openApp(h, { path: "#/recurring" });
+    for (const [path, size] of [
+      ["#/recurring", 35],
+      ["#/graph", 38],
+    ] as const) {
+      await go(page, path);
+      const box = await page.locator(".empty > svg").boundingBox();
+      expect([path, box?.width, box?.height]).toEqual([path, size, size]);
+    }
+    await context.close();
+  });
+
   test.each([1330, 390])("screens at %i px", async (width) => {
     const { page, context } = await openApp(h, { path: "#/help", width, height: width > 600 ? 860 : 780 });
     await page.getByRole("button", { name: "Explore example budget" }).click();
