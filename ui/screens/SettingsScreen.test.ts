@@ -148,4 +148,17 @@ describe("updates", () => {
     expect(calls.at(-1)!.cmd).toBe("plugin:process|restart");
     expect(dialog().find(".problem").text()).toBe("Could not restart. Quit and reopen Plumo Budget.");
   });
+
+  it("leaves a dialog opened during the check in place", async () => {
+    let answer!: (reply: Reply) => void;
+    fakeBridge({ "plugin:updater|check": () => new Promise<Reply>((resolve) => (answer = resolve)) });
+    await mountSettings();
+    await buttonNamed("Check for updates")!.trigger("click");
+    const other = { type: "confirm" as const, title: "Use EUR for this budget?", text: "", button: "Use EUR", run() {} };
+    m!.workspace.open(other);
+    answer({ ok: true, value: { version: "1.0.5", currentVersion: "1.0.4" } });
+    await vi.waitFor(() => expect(status().text()).toBe("Version 1.0.5 is available."));
+    await settle();
+    expect(m!.workspace.modal).toBe(other);
+  });
 });
