@@ -1,6 +1,6 @@
 // Settings: the currencies offered, their labels, and the update check.
 import { loadProcess, loadUpdater } from "../core/desktop";
-
+import type { DialogRequest } from "../shell/stores/workspace";
 
 export const commonCurrencies = [
   "USD", "AUD", "BRL", "CAD", "CHF", "CNY", "CZK", "DKK", "EUR", "GBP",
@@ -39,14 +39,7 @@ export const updateTexts = {
 
 export const updateTimeout = 20_000;
 
-export interface ConfirmRequest {
-  type: "confirm";
-  title: string;
-  text: string;
-  button: string;
-  danger?: boolean;
-  run: () => unknown;
-}
+export type ConfirmRequest = Extract<DialogRequest, { type: "confirm" }>;
 
 /**
  * Asks the updater for a release. Reports progress through `status`; an offered
