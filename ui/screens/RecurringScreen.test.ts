@@ -79,6 +79,29 @@ describe("Recurring screen", () => {
     expect(m.wrapper.text()).toContain("Plan a regular payment");
   });
 
+  it("keeps the schedule and reports the store's refusal when another window changed the budget", async () => {
+    m = await mountWithStores(RecurringScreen, {
+      today: "2025-03-20",
+      ledger: { ...createEmptyLedger(), transactions: posted, recurringTransactions: [rent] },
+    });
+    const refusal = "This budget changed in another window. Reload before editing.";
+    m.storage.items.set("plumobudget.ledger.v1", JSON.stringify({ version: 1, ...createEmptyLedger() }));
+    await button("Pause Rent").trigger("click");
+    expect(m.workspace.message).toBe(refusal);
+    expect(m.budget.recurringTransactions[0].paused).toBeUndefined();
+
+    await button("Stop Rent").trigger("click");
+    await nextTick();
+    const dialog = m.wrapper.find("dialog");
+    await dialog.findAll("button").find((b) => b.text() === "Stop schedule")!.trigger("click");
+    await nextTick();
+    await nextTick();
+    expect(dialog.find(".problem").text()).toBe(refusal);
+    expect(m.workspace.modal).not.toBeNull();
+    expect(m.workspace.message).toBe(refusal);
+    expect(m.budget.recurringTransactions).toEqual([rent]);
+  });
+
   it("orders by next due day, paused and ended last in ledger order, and sums the next 30 days", async () => {
     const base = { type: "expense", category: "8", frequency: "monthly" } as const;
     const list: Schedule[] = [
