@@ -316,6 +316,13 @@ describe("parseLedgerCsv accepts", () => {
     expect((read.transactions[0] as unknown as Record<string, unknown>)[column]).toBe(value);
   });
 
+  it("CR LF line ends when exactly half of the CRs are followed by an LF", () => {
+    const rows = fileRows();
+    const description = "a" + "\r".repeat(rows.length);
+    rows[19][col("description")] = description;
+    expect(parseLedgerCsv(csv(rows)).transactions[0].description).toBe(description);
+  });
+
   it("a settings row with an empty week start and flag", () => {
     const rows = fileRows();
     rows[1][col("startOfWeek")] = "";

@@ -467,12 +467,33 @@ function isBlankRow(row: string[]): boolean {
   return true;
 }
 
+/**
+ * The one line end of the whole text, from its first 1,048,576 characters with quoted
+ * fields left out: LF when there is no CR or an LF comes first, else CR LF when at
+ * least half of the CRs are followed by an LF, else CR. (Papa Parse's own guess asks
+ * for more than half.)
+ */
+function ledgerLineEnd(text: string): "\n" | "\r\n" | "\r" {
+  if (text.indexOf("\r") < 0) return "\n";
+  const head = text.slice(0, 1024 * 1024).replace(/"[^]*?"/g, "");
+  const firstCr = head.indexOf("\r");
+  const firstLf = head.indexOf("\n");
+  if (firstCr < 0 || (firstLf >= 0 && firstLf < firstCr)) return "\n";
+  let crs = 0;
+  let followed = 0;
+  for (let i = firstCr; i >= 0; i = head.indexOf("\r", i + 1)) {
+    crs++;
+    if (head.charCodeAt(i + 1) === 0x0a) followed++;
+  }
+  return 2 * followed >= crs ? "\r\n" : "\r";
+}
+
 /** Rows of the text without blank rows, or null on a quoting fault or too many rows. */
 function splitRows(text: string): string[][] | null {
-  // Papa Parse drops one leading U+FEFF and guesses the line end from the first
-  // 1,048,576 characters with quoted fields left out.
+  // Papa Parse drops one leading U+FEFF, which plays no part in the line end.
+  const newline = ledgerLineEnd(text);
   const limit = MAX_LEDGER_CSV_ROWS + 1;
-  const parsed = Papa.parse<string[]>(text, { delimiter: ",", quoteChar: '"', escapeChar: '"', preview: limit });
+  const parsed = Papa.parse<string[]>(text, { delimiter: ",", quoteChar: '"', escapeChar: '"', newline, preview: limit });
   if (parsed.errors.length > 0) return null;
   let rows = parsed.data;
   let kept = 0;
@@ -488,6 +509,7 @@ function splitRows(text: string): string[][] | null {
       delimiter: ",",
       quoteChar: '"',
       escapeChar: '"',
+      newline,
       step: (result, parser) => {
         if (result.errors.length > 0) fault = true;
         else if (!isBlankRow(result.data)) rows.push(result.data);
