@@ -7,6 +7,7 @@ import Papa from "papaparse";
 import { todayIso } from "./dates";
 import { saveFile } from "./files";
 import { toStoredLedger } from "./ledger";
+import { isBlankRow, quoteCsvField } from "./ledgerCsv";
 import { parseAmountInput } from "./money";
 import { newId, ScheduleSchema, TransactionSchema, type Ledger, type Schedule, type Transaction } from "./records";
 import { applyRules, describeIssue, RuleViolation, type ValidationIssue } from "./rules";
@@ -62,19 +63,9 @@ function exchangeField(value: Cell): string {
   if (value === undefined || value === null) return "";
   if (typeof value === "boolean") return value ? "true" : "false";
   if (typeof value === "number") return String(value);
-  if (typeof value !== "string") return quoted(value.raw);
+  if (typeof value !== "string") return quoteCsvField(value.raw);
   if (value.length > 0 && isGuarded(value)) return '"' + ("'" + value).replace(/"/g, '""') + '"';
-  return quoted(value);
-}
-
-function quoted(text: string): string {
-  const n = text.length;
-  let quote = n > 0 && (text.charCodeAt(0) === 0x20 || text.charCodeAt(n - 1) === 0x20);
-  for (let i = 0; !quote && i < n; i++) {
-    const c = text.charCodeAt(i);
-    quote = c === 0x2c || c === 0x22 || c === 0x0d || c === 0x0a || c === 0xfeff;
-  }
-  return quote ? '"' + text.replace(/"/g, '""') + '"' : text;
+  return quoteCsvField(value);
 }
 
 function writeRows(header: readonly string[], rows: Cell[][]): string {
@@ -169,11 +160,6 @@ function unguard(field: string): string {
   return isGuarded(rest) ? rest : field;
 }
 
-function isBlank(fields: string[]): boolean {
-  for (const f of fields) if (f.trim() !== "") return false;
-  return true;
-}
-
 /** Reads an exchange file into records by column name, with each row's reader fault. */
 export function readExchangeCsv(text: string): ExchangeCsv {
   const rows: { fields: string[]; fault?: string }[] = [];
@@ -182,7 +168,7 @@ export function readExchangeCsv(text: string): ExchangeCsv {
     quoteChar: '"',
     escapeChar: '"',
     step: (result) => {
-      if (isBlank(result.data) && result.errors.length === 0) return;
+      if (isBlankRow(result.data) && result.errors.length === 0) return;
       rows.push({ fields: result.data, fault: result.errors[0]?.message });
     },
   });

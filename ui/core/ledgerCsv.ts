@@ -119,10 +119,14 @@ function needsQuotes(text: string): boolean {
   return text.charCodeAt(0) === 0x20 || text.charCodeAt(n - 1) === 0x20 || hasSpecialCharacter(text);
 }
 
+/** A field text quoted where the dialect needs it, each double quote doubled. */
+export function quoteCsvField(text: string): string {
+  return needsQuotes(text) ? '"' + text.replaceAll('"', '""') + '"' : text;
+}
+
 /** A text as one field: the formula guard, then quoting where the dialect needs it. */
 export function csvField(text: string): string {
-  const guarded = escapeCsvFormula(text);
-  return needsQuotes(guarded) ? '"' + guarded.replaceAll('"', '""') + '"' : guarded;
+  return quoteCsvField(escapeCsvFormula(text));
 }
 
 function customFrequencyText(rule: CustomFrequency): string {
@@ -462,7 +466,8 @@ export function ledgerCsvRefusal(ledger: Ledger, text: string = writeLedgerCsv(l
 // ---------------------------------------------------------------------------
 // Reader
 
-function isBlankRow(row: string[]): boolean {
+/** A row whose fields are all empty or white space. */
+export function isBlankRow(row: readonly string[]): boolean {
   for (let i = 0; i < row.length; i++) if (row[i].trim() !== "") return false;
   return true;
 }
