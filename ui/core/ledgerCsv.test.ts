@@ -431,6 +431,7 @@ describe("checkLedgerEntries", () => {
     ["valid entries", [tx("a")], [schedule("s")], null],
     ["a schedule sharing a transaction's id", [tx("a")], [schedule("a")], "Missing or duplicate entry ID in ledger."],
     ["a missing id", [{ ...tx("a"), id: undefined }], [], "Missing or duplicate entry ID in ledger."],
+    ["ids that repeat once trimmed", [tx("a"), tx(" a ")], [], "Missing or duplicate entry ID in ledger."],
     ["a missing category", [tx("a", { category: "nope" })], [], "The category is missing or has a different type."],
     ["a schedule of another type", [], [schedule("s", { type: "savings" })], "The category is missing or has a different type."],
     ["a record rule", [tx("a", { amount: 0 })], [], "Check transactions.0.amount \u2014 Too small: expected number to be >0"],

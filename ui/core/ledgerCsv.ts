@@ -718,7 +718,10 @@ function checkEntries(candidate: LedgerCandidate): void {
       const entry = asFields(list[i]);
       const id = entry.id;
       const size = ids.size;
-      if (id === undefined || id === null || id === "" || ids.add(id).size === size) throw new Error(MESSAGES.entryId);
+      // Ids count as the same after trimming, as the record rules trim them: else
+      // validation would silently give the second one a fresh id.
+      const key = typeof id === "string" ? id.trim() : id;
+      if (id === undefined || id === null || id === "" || ids.add(key).size === size) throw new Error(MESSAGES.entryId);
       const type = types.get(entry.category);
       if (type === undefined || type !== entry.type) throw new Error(MESSAGES.entryCategory);
     }
