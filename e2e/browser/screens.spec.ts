@@ -79,8 +79,9 @@ describe("first expense", () => {
 });
 
 describe("layout at the breakpoints", () => {
-  for (const width of [1330, 900, 600, 390]) {
-    it(`fits ${width} px without sideways scrolling`, async () => {
+  // 1000: a window that still has the sidebar beside the content.
+  for (const width of [1330, 1000, 900, 600, 390]) {
+    it(`fits ${width} px without sideways scrolling or cut filter texts`, async () => {
       const { page, context, watch } = await openApp(h, { path: "?open=example#/", width, height: 860 });
       await page.getByText("Available after savings").waitFor();
       for (const path of ["#/", "#/transactions"]) {
@@ -95,6 +96,25 @@ describe("layout at the breakpoints", () => {
         });
         expect(overflow, path).toEqual({ page: 0, wide: 0 });
       }
+      // Every filter control shows its whole text: the search placeholder and each choice.
+      const cut = await page.evaluate(() => {
+        const controls = [...document.querySelectorAll<HTMLInputElement | HTMLSelectElement>(".filters input, .filters select")];
+        return controls
+          .filter((el) => {
+            const style = getComputedStyle(el);
+            const probe = document.createElement("span");
+            probe.style.cssText = "position:absolute;visibility:hidden;white-space:pre;font:" + style.font;
+            probe.textContent = el instanceof HTMLSelectElement ? el.selectedOptions[0].text : el.placeholder;
+            document.body.append(probe);
+            const text = probe.getBoundingClientRect().width;
+            probe.remove();
+            const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+            // A choice also holds its arrow, about 20 px.
+            return text > room - (el instanceof HTMLSelectElement ? 20 : 0);
+          })
+          .map((el) => el.getAttribute("aria-label"));
+      });
+      expect(cut).toEqual([]);
       expect(watch.errors).toEqual([]);
       await context.close();
     });
