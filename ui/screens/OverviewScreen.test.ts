@@ -23,6 +23,24 @@ describe("Overview", () => {
     expect(wrapper.text()).toContain("No posted transactions in March 2026.");
   });
 
+  it("leads from the welcome to the import screen, and to the example budget's current month at once", async () => {
+    const { wrapper, workspace, budget, router } = await mountScreen(OverviewScreen, {
+      ledger: ledger([]),
+      today: "2026-03-10",
+      month: "2025-11",
+    });
+    await wrapper.find(".welcome a").trigger("click");
+    await flushPromises();
+    expect(router.currentRoute.value.path).toBe("/data");
+    await router.push("/");
+    await flushPromises();
+    await wrapper.findAll("button").find((b) => b.text() === "Explore example")!.trigger("click");
+    await flushPromises();
+    expect(budget.demo).toBe(true);
+    expect(workspace.month).toBe(budget.todayISO.slice(0, 7));
+    expect(wrapper.find(".big").exists()).toBe(true);
+  });
+
   it("shows the balance, forecast line, strip, recent list, breakdown and upcoming list of the month", async () => {
     const { wrapper, router, workspace } = await mountScreen(OverviewScreen, { ledger: marchLedger(), today: "2026-03-10" });
     expect(wrapper.find(".big").text()).toBe("$1,639.75");
