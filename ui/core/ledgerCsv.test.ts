@@ -289,6 +289,7 @@ describe("parseLedgerCsv accepts", () => {
     ["blank lines anywhere", (t) => "\r\n" + t.replace("\r\n", "\r\n , ,\r\n\r\n").replaceAll("\r\nend", "\r\n\r\nend") + "\r\n\r\n"],
     ["no final line end", (t) => t.slice(0, -2)],
     ["spaces after a closing quote", (t) => t.replace('"Food & Dining"', '"Food & Dining"  ')],
+    ["spaces after a closing quote at the very end", (t) => t.slice(0, -2) + '""  '],
   ])("%s", (_name, change) => {
     expect(parseLedgerCsv(change(base))).toStrictEqual(expected);
   });

@@ -494,9 +494,14 @@ function ledgerLineEnd(text: string): "\n" | "\r\n" | "\r" {
 }
 
 /** Rows of the text without blank rows, or null on a quoting fault or too many rows. */
-function splitRows(text: string): string[][] | null {
+function splitRows(input: string): string[][] | null {
   // Papa Parse drops one leading U+FEFF, which plays no part in the line end.
-  const newline = ledgerLineEnd(text);
+  const newline = ledgerLineEnd(input);
+  // Papa Parse takes white space after a closing quote for a fault at the very end of
+  // the text, though not before a line end: end the last row with one (the empty row
+  // after it is dropped as blank).
+  const last = input.charCodeAt(input.length - 1);
+  const text = input.length > 0 && last !== 0x0a && last !== 0x0d ? input + newline : input;
   const limit = MAX_LEDGER_CSV_ROWS + 1;
   const parsed = Papa.parse<string[]>(text, { delimiter: ",", quoteChar: '"', escapeChar: '"', newline, preview: limit });
   if (parsed.errors.length > 0) return null;
