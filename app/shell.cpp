@@ -11,8 +11,24 @@
 #include "desktop/dialogs.hpp"
 #include "ledger/commands.hpp"
 
+// From the compiled icon resource (icon_resources.cpp).
+void plumo_icons_register_resource();
+
 namespace plumo::app {
 namespace {
+
+// The window icon: the application identifier's icon from the compiled-in
+// resource, which holds it in the icon theme's layout.
+void install_window_icon(const std::string& identifier) {
+  static bool registered = false;
+  if (!registered) {
+    plumo_icons_register_resource();
+    registered = true;
+  }
+  if (GdkDisplay* display = gdk_display_get_default())
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), "/plumo/icons");
+  gtk_window_set_default_icon_name(identifier.c_str());
+}
 
 using nlohmann::json;
 
@@ -87,6 +103,7 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
   // GTK's application window takes the menu bar that exists when it is added to
   // the application, so the setup hook's menu is installed just before it.
   setup();
+  install_window_icon(id);
   window_ = std::make_unique<desktop::MainWindow>(app_, std::move(w));
 }
 

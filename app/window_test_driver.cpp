@@ -11,8 +11,10 @@
 //   {do: "result", value}     prints "RESULT <json>" and quits
 //   {do: "hashes"}            the embedded scripts' hash sources
 //   {do: "elapsed"}           milliseconds since the driver started
+//   {do: "icon"}              the default icon name and the window's icon as X11 has it
 // Options: --script FILE, --tamper (serve one script with a changed byte),
 //          --result-timeout MS.
+#include <X11/Xatom.h>
 #include <gdk/x11/gdkx.h>
 
 #include <chrono>
@@ -134,6 +136,38 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
   } else if (what == "hashes") {
     std::string list = nlohmann::json(shell->context().assets->hash_sources()).dump();
     JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(value), list.c_str());
+    webkit_script_message_reply_return_value(reply, out);
+    g_object_unref(out);
+    return TRUE;
+  } else if (what == "icon") {
+    // _NET_WM_ICON: width, height, then one ARGB value per pixel, for each image.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(shell->window().window()));
+    nlohmann::json icon = {{"name", nullptr}};
+    if (const char* name = gtk_window_get_default_icon_name()) icon["name"] = name;
+    if (GDK_IS_X11_SURFACE(surface)) {
+      Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display, gdk_x11_surface_get_xid(surface),
+                         XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data);
+      if (data && format == 32 && count >= 2) {
+        const auto* v = reinterpret_cast<const unsigned long*>(data);  // 32-bit items as longs
+        unsigned long w = v[0], h = v[1];
+        icon["width"] = w;
+        icon["height"] = h;
+        if (count >= 2 + w * h) {
+          std::vector<unsigned long> row;
+          for (unsigned long x = 0; x < w; ++x) row.push_back(v[2 + (h / 2) * w + x] & 0xffffffff);
+          icon["middleRow"] = row;
+        }
+      }
+      if (data) XFree(data);
+    }
+    std::string text = icon.dump();
+    JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(value), text.c_str());
     webkit_script_message_reply_return_value(reply, out);
     g_object_unref(out);
     return TRUE;

@@ -52,6 +52,17 @@ bool valid_url(const std::string& text) {
   return g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
 
+// A bundle icon: a plain file name inside the project's icons/ folder.
+bool valid_icon_path(std::string_view path) {
+  constexpr std::string_view folder = "icons/";
+  if (!path.starts_with(folder)) return false;
+  std::string_view name = path.substr(folder.size());
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name)
+    if (!g_ascii_isalnum(c) && c != '-' && c != '_' && c != '.' && c != '@') return false;
+  return name.ends_with(".png") || name.ends_with(".icns") || name.ends_with(".ico");
+}
+
 void add_permission(const json& sets, const std::string& id, Grants& grants, int depth) {
   if (depth > 8) throw ConfigError("permission set " + id + " nests too deeply");
   if (!sets.contains(id)) throw ConfigError("unknown permission " + id);
@@ -179,6 +190,13 @@ AppConfig parse_config(std::string_view json_text, std::string_view pubkey_overr
   const json& build = root.value("build", json::object());
   c.dev_url = get<std::string>(build, "devUrl", "build");
   if (!valid_url(c.dev_url)) throw ConfigError("build.devUrl \"" + c.dev_url + "\" is not a URL");
+
+  const json& bundle = root.value("bundle", json::object());
+  c.icons = get<std::vector<std::string>>(bundle, "icons", "bundle");
+  if (c.icons.empty()) throw ConfigError("bundle.icons is empty");
+  for (const auto& icon : c.icons)
+    if (!valid_icon_path(icon))
+      throw ConfigError("bundle icon \"" + icon + "\" is not a file in icons/");
 
   const json& w = root.value("window", json::object());
   c.window.label = get<std::string>(w, "label", "window");

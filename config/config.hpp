@@ -54,6 +54,7 @@ struct AppConfig {
   std::vector<std::string> authors;
   Semver version;
   std::string dev_url;
+  std::vector<std::string> icons;  // bundle icons, paths relative to the project
   WindowConfig window;
   std::vector<std::pair<std::string, std::vector<std::string>>> csp;
   UpdaterConfig updater;

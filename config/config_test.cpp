@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +31,43 @@ TEST(BuildTimeConfig, ParsesWithTheWindowAndIdentity) {
   EXPECT_EQ(c.updater.pubkey.size(), 152u);
 }
 
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t be32(const std::string& s, std::size_t at) {
+  return std::uint32_t(std::uint8_t(s[at])) << 24 | std::uint32_t(std::uint8_t(s[at + 1])) << 16 |
+         std::uint32_t(std::uint8_t(s[at + 2])) << 8 | std::uint8_t(s[at + 3]);
+}
+
+TEST(BuildTimeConfig, BundleIconsAreListedInOrderAndExist) {
+  AppConfig c = load_build_time_config();
+  EXPECT_EQ(c.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                               "icons/128x128@2x.png", "icons/icon.icns",
+                                               "icons/icon.ico"}));
+  const char* root = std::getenv("PLUMO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  for (const auto& icon : c.icons) {
+    std::string bytes = read_file(std::filesystem::path(root) / icon);
+    ASSERT_GE(bytes.size(), 33u) << icon << " is missing or truncated";
+    std::string_view magic = icon.ends_with(".png")    ? "\x89PNG\r\n\x1a\n"
+                             : icon.ends_with(".icns") ? "icns"
+                                                       : std::string_view("\0\0\1\0", 4);
+    EXPECT_TRUE(bytes.starts_with(magic)) << icon;
+    if (icon.ends_with(".icns")) {
+      EXPECT_EQ(be32(bytes, 4), bytes.size()) << icon;
+    }
+  }
+  // The window icon is made from the first: 32 x 32, 8-bit RGBA, so 4,096 bytes of pixels.
+  std::string first = read_file(std::filesystem::path(root) / "icons/32x32.png");
+  ASSERT_GE(first.size(), 26u);
+  EXPECT_EQ(be32(first, 16), 32u);
+  EXPECT_EQ(be32(first, 20), 32u);
+  EXPECT_EQ(first[24], 8);  // bit depth
+  EXPECT_EQ(first[25], 6);  // colour type: RGBA
+}
+
 TEST(BuildTimeConfig, PubkeyIsABuildSetting) {
   std::string key(152, 'A');
   EXPECT_EQ(parse_config(build_time_json(), key).updater.pubkey, key);
@@ -52,6 +92,10 @@ TEST(BuildTimeConfig, DefectsAreRefusedWithTheirReason) {
        "unknown permission"},
       {"short-pubkey", [](json& j) { j["updater"]["pubkey"] = "abc"; }, "pubkey"},
       {"missing-title", [](json& j) { j["window"].erase("title"); }, "window.title"},
+      {"icon-outside", [](json& j) { j["bundle"]["icons"][1] = "icons/../config/plumo.json"; },
+       "icons/"},
+      {"icon-absolute", [](json& j) { j["bundle"]["icons"] = {"/etc/passwd"}; }, "icons/"},
+      {"no-icons", [](json& j) { j["bundle"]["icons"] = json::array(); }, "bundle.icons"},
       {"csp-splice", [](json& j) { j["security"]["csp"][0][1] = {"'self'; script-src *"}; },
        "one source"},
   };

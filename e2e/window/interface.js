@@ -41,4 +41,16 @@ await expectReply("ledger_read ", {}, { ok: false, error: "Command ledger_read  
 const listened = await call("plugin:event|listen", { event: "menu-event" });
 check(listened.ok === true && Number.isInteger(listened.value), "plugin:event|listen: " + JSON.stringify(listened));
 await expectReply("plugin:event|unlisten", { event: "menu-event", id: listened.value }, { ok: true, value: null });
+// The window shows the application icon: the 32 × 32 image, opaque blue at the edge of its middle row.
+const icon = await test({ do: "icon" });
+check(icon.name === "com.plumoplumo.plumobudget", "default icon name " + icon.name);
+const edge = icon.middleRow?.[2] ?? 0;
+check(icon.width === 32 && icon.height === 32 && edge >>> 24 === 255 && (edge & 0xff) > ((edge >> 16) & 0xff),
+  `window icon ${icon.width}×${icon.height}, edge pixel ${edge.toString(16)}`);
+// The page's favicons are among the embedded assets.
+for (const name of ["favicon.ico", "favicon-16x16.png", "favicon-32x32.png", "favicon-48x48.png", "favicon-64x64.png"]) {
+  const linked = document.querySelector(`link[rel=icon][href="./${name}"]`);
+  const res = await fetch("/" + name);
+  check(!!linked && res.ok && (await res.arrayBuffer()).byteLength > 0, "favicon " + name);
+}
 return { failures, title: document.title };
