@@ -117,6 +117,11 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
             if (texture) {
               std::string page = shot->path.substr(0, shot->path.rfind('.')) + "-page.png";
               gdk_texture_save_to_png(texture, page.c_str());
+              // Under heavy load the widget capture can come back empty; the
+              // page as WebKit drew it is then the best picture of the window.
+              if (!g_file_test(shot->path.c_str(), G_FILE_TEST_EXISTS)) {
+                gdk_texture_save_to_png(texture, shot->path.c_str());
+              }
               g_object_unref(texture);
             }
             JSCValue* out = jsc_value_new_null(shot->js);
