@@ -291,6 +291,30 @@ describe("monitor timers", () => {
     expect(t.files.read).toHaveBeenCalledTimes(4);
   });
 
+  it("an edit made while a write runs is still pending afterwards and reaches the file from a hidden window", async () => {
+    const base = write(asLedger(["a"]));
+    const t = setup({ fileText: base, record: agreed(base) });
+    const stop = t.store.monitor();
+    await vi.advanceTimersByTimeAsync(450);
+    let release!: () => void;
+    t.files.write.mockImplementationOnce(async (text: string) => {
+      await new Promise<void>((r) => (release = r));
+      t.disk.text = text;
+    });
+    t.edit(["a", "b"]);
+    await vi.advanceTimersByTimeAsync(450);
+    expect(t.files.write).toHaveBeenCalledTimes(1);
+    t.edit(["a", "b", "c"]);
+    t.setHidden(true);
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.store.checked.value).toBe(false);
+    await vi.advanceTimersByTimeAsync(450);
+    expect(t.disk.text).toBe(write(asLedger(["a", "b", "c"])));
+    expect(t.store.checked.value).toBe(true);
+    stop();
+  });
+
   it("stays idle until allowed, and for the example budget", async () => {
     const base = write(asLedger(["a"]));
     const t = setup({ fileText: base, record: agreed(base) });

@@ -180,6 +180,9 @@ export function createLinkedLedger(env: LinkEnv) {
         await files.write(localText, fileDigest);
         guard(gen);
         storeLink({ name: read.name, base: localDigest, local: localDigest });
+        // An edit made while the file was written is not in it yet: keep it
+        // pending, so that even a hidden window's next check saves it.
+        if (budget.data !== ledger) checked.value = false;
       } else {
         const parsed = csv.parse(read.text);
         const canonical = await csv.digest(csv.write(parsed));
