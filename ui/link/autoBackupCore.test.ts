@@ -106,12 +106,44 @@ describe("automatic backup file", () => {
     expect(t.writes).toHaveLength(0);
   });
 
-  it("never writes a step queued for a backup that was stopped meanwhile", async () => {
+  it("never writes a step queued for a backup that was stopped meanwhile, and shows no notice for it", async () => {
     const t = setup();
     await t.backup.choose();
     t.set(2);
     t.backup.stopAutoBackup();
     await t.backup.settled();
     expect(t.writes).toHaveLength(1);
+    // Stopped while the step reads the file.
+    await t.backup.choose();
+    let release!: () => void;
+    t.env.readText.mockImplementationOnce(async (path: string) => {
+      await new Promise<void>((r) => (release = r));
+      return t.disk.get(path)!;
+    });
+    t.set(3);
+    await vi.waitFor(() => expect(release).toBeTypeOf("function"));
+    t.backup.stopAutoBackup();
+    release();
+    await t.backup.settled();
+    expect(t.writes).toHaveLength(2);
+    expect(t.backup.failure.value).toBe("");
+  });
+
+  it("a change made while the first backup is written still reaches the file", async () => {
+    const t = setup();
+    let release!: () => void;
+    t.env.writeText.mockImplementationOnce(async (path: string, text: string) => {
+      await new Promise<void>((r) => (release = r));
+      t.disk.set(path, text);
+      t.writes.push(text);
+    });
+    const choosing = t.backup.choose();
+    await vi.waitFor(() => expect(release).toBeTypeOf("function"));
+    t.set(2);
+    release();
+    await choosing;
+    await t.backup.settled();
+    expect(JSON.parse(t.disk.get("/home/u/backup.json")!).n).toBe(2);
+    expect(t.backup.failure.value).toBe("");
   });
 });

@@ -46,43 +46,47 @@ export function createAutoBackup(env: BackupEnv) {
     const path = await env.choosePath();
     if (!path) return;
     await enqueue(async () => {
-      const text = env.backupText(env.budget.data);
+      const ledger = env.budget.data;
+      const text = env.backupText(ledger);
       stopAutoBackup();
       await env.writeText(path, text);
       lastWritten = text;
       file.value = path;
       failure.value = "";
+      // A change made during that first write found no backup active.
+      if (env.budget.data !== ledger) follow(env.budget.data);
+    });
+  }
+
+  /** Queues the backup of this ledger for the file now chosen. */
+  function follow(ledger: Ledger): void {
+    if (env.budget.demo) {
+      stopAutoBackup();
+      return;
+    }
+    if (!file.value || env.budget.error) return;
+    const text = env.backupText(ledger);
+    const path = file.value;
+    void enqueue(async () => {
+      if (file.value !== path || text === lastWritten) return;
+      try {
+        const current = await env.readText(path);
+        // Stopped or chosen anew during the read: not a failure, just nothing to do.
+        if (file.value !== path) return;
+        if (current !== lastWritten) throw new Error(backupMessages.stopped);
+        await env.writeText(path, text);
+        lastWritten = text;
+      } catch {
+        failure.value = backupMessages.stopped;
+        stopAutoBackup();
+      }
     });
   }
 
   function mirror(): void {
     if (mirroring) return;
     mirroring = true;
-    watch(
-      () => env.budget.data,
-      (ledger) => {
-        if (env.budget.demo) {
-          stopAutoBackup();
-          return;
-        }
-        if (!file.value || env.budget.error) return;
-        const text = env.backupText(ledger);
-        const path = file.value;
-        void enqueue(async () => {
-          if (file.value !== path || text === lastWritten) return;
-          try {
-            const current = await env.readText(path);
-            if (current !== lastWritten || file.value !== path) throw new Error(backupMessages.stopped);
-            await env.writeText(path, text);
-            lastWritten = text;
-          } catch {
-            failure.value = backupMessages.stopped;
-            stopAutoBackup();
-          }
-        });
-      },
-      { flush: "sync" },
-    );
+    watch(() => env.budget.data, follow, { flush: "sync" });
   }
 
   /** Resolves once every queued write has finished. */
