@@ -1,11 +1,11 @@
 // The linked file in a plain browser, through the File System Access interface.
 // The file handle lives in IndexedDB so the link survives a reload.
 import { del, get, set } from "idb-keyval";
-import { ledgerDigest } from "../core/ledgerCsv";
+import { ledgerDigest, MAX_LEDGER_CSV_BYTES, utf8ByteLength } from "../core/ledgerCsv";
 import type { LedgerFile } from "./linkTypes";
 
 export const HANDLE_KEY = "plumobudget.file.v1";
-export const SIZE_LIMIT = 15 * 1024 * 1024;
+export const SIZE_LIMIT = MAX_LEDGER_CSV_BYTES;
 export const DEFAULT_NAME = "Plumo Budget.csv";
 /** Digest of the empty text: a newly created file must still be empty when written. */
 export const EMPTY_DIGEST = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -52,10 +52,6 @@ export function browserLinkSupported(): boolean {
   return typeof w.showOpenFilePicker === "function" && typeof w.showSaveFilePicker === "function";
 }
 
-function utf8Length(text: string): number {
-  return new TextEncoder().encode(text).length;
-}
-
 async function checkAccess(handle: LinkHandle | undefined, request: boolean): Promise<LinkHandle> {
   if (!handle) throw new Error(browserMessages.missing);
   if (typeof handle.queryPermission === "function") {
@@ -81,7 +77,7 @@ async function boundedRead(handle: LinkHandle): Promise<LedgerFile> {
 
 /** Replaces the file's content with text, only while its digest is still expected. */
 export async function exclusiveWrite(handle: LinkHandle, text: string, expected: string): Promise<void> {
-  if (utf8Length(text) > SIZE_LIMIT) throw new Error(browserMessages.textTooLarge);
+  if (utf8ByteLength(text) > SIZE_LIMIT) throw new Error(browserMessages.textTooLarge);
   // The stream writes to a pending copy; the file keeps its content until close.
   const stream = (await (handle as unknown as {
     createWritable(options: object): Promise<WritableStream>;

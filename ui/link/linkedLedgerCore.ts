@@ -4,6 +4,7 @@
 // this with the real stores and back end; tests hand in fakes.
 import { computed, shallowRef, watch } from "vue";
 import type { Ledger } from "../core/records";
+import type { DialogRequest } from "../shell/stores/workspace";
 import { linkRecordText } from "./linkRecord";
 import type { LinkRecord } from "./linkRecord";
 import type { LedgerFile } from "./linkTypes";
@@ -33,14 +34,7 @@ export interface LinkPreview {
   source: Ledger;
 }
 
-export interface ConfirmRequest {
-  type: "confirm";
-  title: string;
-  text: string;
-  button: string;
-  danger?: boolean;
-  run: () => unknown;
-}
+export type ConfirmRequest = Extract<DialogRequest, { type: "confirm" }>;
 
 /** What the store needs of the rest of the interface. */
 export interface LinkEnv {
