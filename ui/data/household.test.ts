@@ -149,9 +149,15 @@ describe("file-level checks", () => {
     ["a semicolon-separated export", HOUSEHOLD_HEADER.replace(/,/g, ";") + "\n3/7/2025;A;USD;;1;Spending;Food;a", householdMessages.header],
     ["debit and credit columns instead of a signed amount", "Date,Merchant,Currency,Debit,Credit,Transaction ID,Pending,Linked Transfer ID,Source Category", householdMessages.scheme],
     ["a repeated column", HOUSEHOLD_HEADER + ",row  key", householdMessages.repeated],
-    ["too many rows", HOUSEHOLD_HEADER + "\n".repeat(50_033), householdMessages.tooMany],
+    // The header and 50,033 empty lines, each ended by a line feed.
+    ["too many rows", HOUSEHOLD_HEADER + "\n".repeat(50_034), householdMessages.tooMany],
   ])("refuses %s", async (_, text, message) => {
     await expect(importHousehold(text, ledger())).rejects.toThrow(message);
+  });
+
+  it("accepts 50,033 rows: the line feed that ends the last one is no further row", async () => {
+    const result = await importHousehold(HOUSEHOLD_HEADER + "\n".repeat(50_033), ledger());
+    expect(result.errors).toEqual([]);
   });
 
   it("finds a header on row 32", async () => {

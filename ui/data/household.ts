@@ -92,6 +92,9 @@ export async function importHousehold(text: string, ledger: Ledger): Promise<Hou
   const parsed = Papa.parse<string[]>(body, { delimiter: ",", skipEmptyLines: false });
   if (parsed.errors.length > 0) throw new Error(householdMessages.quotes);
   const rows = parsed.data;
+  // The line feed that ends the last line starts no row of its own.
+  const last = rows[rows.length - 1];
+  if (rows.length > 1 && last.length === 1 && last[0] === "" && /[\r\n]$/.test(body)) rows.pop();
 
   let headerAt = -1;
   for (let i = 0; i < Math.min(HEADER_WITHIN, rows.length); i++) {
