@@ -133,8 +133,13 @@ export function schedulesToCsv(schedules: readonly Schedule[], names?: CategoryN
 }
 
 /** Saves the whole ledger in its stored form, indented by two spaces. */
+/** The JSON backup's text: the stored form indented by two spaces. */
+export function backupJson(ledger: Ledger): string {
+  return JSON.stringify(toStoredLedger(ledger), null, 2);
+}
+
 export function exportJsonBackup(ledger: Ledger): Promise<boolean> {
-  return saveFile(JSON.stringify(toStoredLedger(ledger), null, 2), backupFileName(), "application/json");
+  return saveFile(backupJson(ledger), backupFileName(), "application/json");
 }
 
 export function exportTransactionsCsv(entries: readonly Transaction[], names?: CategoryNames): Promise<boolean> {

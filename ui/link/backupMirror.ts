@@ -1,7 +1,7 @@
 // The window's one automatic backup state, shared by the frame (which starts the
 // mirroring and shows the notice) and the Import & export screen.
 import { isDesktopShell, loadDialog, loadFs } from "../core/desktop";
-import { toStoredLedger } from "../core/ledger";
+import { backupJson } from "../core/exchange";
 import { useBudget } from "../shell/stores/budget";
 import { BACKUP_NAME, createAutoBackup } from "./autoBackupCore";
 import type { AutoBackup } from "./autoBackupCore";
@@ -22,7 +22,7 @@ export function autoBackup(): AutoBackup {
     async writeText(path, text) {
       await (await loadFs()).writeTextFile(path, text);
     },
-    backupText: (ledger) => JSON.stringify(toStoredLedger(ledger), null, 2),
+    backupText: backupJson,
   });
   return shared;
 }
