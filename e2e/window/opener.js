@@ -26,8 +26,12 @@ document.body.append(a);
 let clicked = false;
 a.addEventListener("click", () => (clicked = true));
 const r = a.getBoundingClientRect();
-await test({ do: "click", x: r.left + r.width / 2, y: r.top + r.height / 2 });
-for (let i = 0; i < 30 && !clicked; i++) await wait(100);
+// The X server may drop a synthetic click while the window is still settling
+// under load; a click that did not land opened nothing, so trying again is safe.
+for (let attempt = 0; attempt < 3 && !clicked; attempt++) {
+  await test({ do: "click", x: r.left + r.width / 2, y: r.top + r.height / 2 });
+  for (let i = 0; i < 30 && !clicked; i++) await wait(100);
+}
 check(clicked, "the click did not reach the link");
 await wait(1000);
 check(location.href.startsWith("plumo://localhost/"), "the page navigated to " + location.href);
