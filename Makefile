@@ -1,11 +1,14 @@
 # The two commands: `make run` and `make test`. Both set everything up first.
+# Every recipe runs the project's own Node 22 (scripts/node-env), never the
+# machine's.
+SHELL := /bin/bash
 .PHONY: setup run test bench ui native
 
 setup:
 	@scripts/setup
 
 ui: setup
-	npx vite build --config ui/vite.config.ts
+	source scripts/node-env && npx vite build --config ui/vite.config.ts
 
 native: setup ui
 	scripts/build-native

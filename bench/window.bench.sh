@@ -3,6 +3,7 @@
 # under Xvfb (three starts; the median start is shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env
 bin=build/native/app/plumo-window-test
 [ -x "$bin" ] || scripts/build-native >/dev/null
 work=$(mktemp -d)

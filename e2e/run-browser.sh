@@ -4,6 +4,7 @@
 # e2e/browser/*.spec.ts against that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env
 export PLUMO_UI_DIR="$PWD/build/e2e-ui"
 npx vite build --config ui/vite.config.ts --outDir "$PLUMO_UI_DIR" --emptyOutDir --logLevel warn
 exec npx vitest run --config e2e/vitest.config.ts "$@"

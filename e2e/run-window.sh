@@ -4,6 +4,7 @@
 # e2e/window/ in the page. A case passes when it reports no failures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env
 bin=build/native/app/plumo-window-test
 if [ ! -x "$bin" ]; then
   echo "missing $bin: build the native program first (scripts/build-native)"
