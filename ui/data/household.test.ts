@@ -102,6 +102,24 @@ describe("household sheet", () => {
     expect(result.duplicates).toBe(1);
   });
 
+  it.each([
+    ["an unquoted thousands comma", HOUSEHOLD_HEADER, "3/7/2025,A,USD,,$1,234.56,Spending,Food,k1", "3/8/2025,B,USD,,2,Spending,Food,k2"],
+    ["an unquoted negative amount", HOUSEHOLD_HEADER, "3/7/2025,A,USD,,-1,000.00,Refund,Food,k1", "3/8/2025,B,USD,,2,Spending,Food,k2"],
+    ["a bank amount", BANK_HEADER, "3/7/2025,A,USD,$1,234.56,t1,false,,Food", "3/8/2025,B,USD,2,t2,false,,Food"],
+  ])("a row with a cell past the header (%s) is a row error, never read by position", async (_case, header, bad, good) => {
+    const result = await importHousehold([header, bad, good].join("\n"), ledger());
+    expect(result.errors).toEqual(["Row 2 — " + householdMessages.quotes]);
+    expect(result.data.transactions.map((t) => t.amount)).toEqual([2]);
+  });
+
+  it("keeps empty cells past the header and counts a category name in code points", async () => {
+    const emoji = "\u{1F600}".repeat(100);
+    const text = [HOUSEHOLD_HEADER, `3/7/2025,A,USD,,5,Spending,${emoji},k1,,`, `3/7/2025,B,USD,,5,Spending,${emoji}x,k2`].join("\n");
+    const result = await importHousehold(text, ledger());
+    expect(result.errors).toEqual(["Row 3 — " + householdMessages.fields]);
+    expect(result.added).toBe(1);
+  });
+
   it("knows a row by its key as well as by its import id", async () => {
     const base = ledger();
     const start: Ledger = {

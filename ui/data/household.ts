@@ -48,6 +48,13 @@ function normalise(name: string): string {
 
 class RowError extends Error {}
 
+/** Length as the record rules count it: in code points, so an emoji is one. */
+function codePoints(text: string): number {
+  let n = 0;
+  for (const _ of text) n++;
+  return n;
+}
+
 /** A signed amount cell: the positive amount and whether it was negative. */
 export function readSignedAmount(cell: string): { amount: number; negative: boolean } {
   let text = cell.trim();
@@ -146,6 +153,9 @@ export async function importHousehold(text: string, ledger: Ledger): Promise<Hou
     };
     try {
       if (cells.length < header.length && cells.length <= lastRequired) throw new RowError(householdMessages.missing);
+      // A cell past the header means an unquoted comma moved the cells after it:
+      // read by position, "$1,234.56" would become 1.00.
+      if (cells.some((c, at) => at >= header.length && c.trim() !== "")) throw new RowError(householdMessages.quotes);
       const treatment = scheme === "household" ? normalise(cell("treatment")) : "spending";
       if (!["spending", "income", "refund", "savings"].includes(treatment)) {
         omitted++;
@@ -195,7 +205,7 @@ export async function importHousehold(text: string, ledger: Ledger): Promise<Hou
       if (merchant) candidate.merchant = merchant;
       if (person) candidate.person = person;
       const checked = TransactionSchema.safeParse(candidate);
-      if (!checked.success || categoryName.length > MAX_CATEGORY) throw new RowError(householdMessages.fields);
+      if (!checked.success || codePoints(categoryName) > MAX_CATEGORY) throw new RowError(householdMessages.fields);
       accepted.push(checked.data as Transaction);
       known.add(id);
     } catch (e) {
