@@ -88,6 +88,12 @@ describe("invoke", () => {
     }
   });
 
+  it("sends texts well-formed, as strict JSON needs them, whatever their depth", async () => {
+    const { calls } = installBridge(() => ok(null));
+    await invoke("ledger_write", { text: "a\ud800b", list: [{ ["k\udc00"]: "\udfff" }], n: 1, none: null });
+    expect(calls[0].args).toEqual({ text: "a\uFFFDb", list: [{ "k\uFFFD": "\uFFFD" }], n: 1, none: null });
+  });
+
   it("passes a rejected message on unchanged", async () => {
     installBridge(() => {
       throw new Error("Not allowed: plugin:window|close");

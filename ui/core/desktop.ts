@@ -51,6 +51,22 @@ function errorText(reason: unknown): string {
 }
 
 /**
+ * The arguments with every text well-formed. The native side reads them as strict
+ * JSON, which refuses a lone surrogate; U+FFFD is also what the digest of such a
+ * text hashes (`TextEncoder` writes it), so the file written matches its digest.
+ */
+function wellFormed(value: unknown): unknown {
+  if (typeof value === "string") return value.toWellFormed();
+  if (Array.isArray(value)) return value.map(wellFormed);
+  if (value !== null && typeof value === "object") {
+    const out: Record<string, unknown> = {};
+    for (const [key, member] of Object.entries(value)) out[key.toWellFormed()] = wellFormed(member);
+    return out;
+  }
+  return value;
+}
+
+/**
  * Calls a native command (one of the application's own, or a service key
  * "plugin:<module>|<command>"). A refusal becomes an Error whose message is the
  * native side's text, unchanged.
@@ -60,7 +76,7 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   if (!handler) throw new Error(notDesktopMessage);
   let reply: unknown;
   try {
-    reply = await handler.postMessage({ cmd, args });
+    reply = await handler.postMessage({ cmd, args: wellFormed(args) as Record<string, unknown> });
   } catch (reason) {
     throw new Error(errorText(reason));
   }

@@ -335,6 +335,25 @@ describe("normalised records", () => {
     expect(applyRules(TransactionSchema, value)).toMatchObject({ ok: true, value: { description: "  lunch  ", merchant: " Café ", person: " A", recurringId: "" } });
   });
 
+  it.each<[string, RuleSet<unknown>, Record<string, unknown>, string]>([
+    ["a description", TransactionSchema, { ...tx, description: "caf\ud83d" }, "description"],
+    ["a merchant", TransactionSchema, { ...tx, merchant: "\udc00shop" }, "merchant"],
+    ["a person", TransactionSchema, { ...tx, person: "a\ud800b" }, "person"],
+    ["an id", TransactionSchema, { ...tx, id: "t\ud800" }, "id"],
+    ["a schedule's description", ScheduleSchema, { ...schedule, description: "\ude00rent" }, "description"],
+    ["a category name", CategorySchema, { ...category, name: "Food\udbff" }, "name"],
+  ])("make %s with a lone surrogate well-formed", (_case, rules, value, field) => {
+    const result = applyRules(rules, value);
+    const given = value[field] as string;
+    expect(result).toMatchObject({ ok: true, value: { [field]: given.toWellFormed() } });
+    expect((result as { value: Record<string, string> }).value[field]).toContain("\uFFFD");
+  });
+
+  it("make the tags of a ledger read from JSON well-formed", () => {
+    const ledger = JSON.parse('{"transactions":[{"id":"t","amount":1,"type":"expense","category":"5","date":"2024-03-01","tags":["\\ud800x"]}],"categories":[]}');
+    expect(applyRules(LedgerSchema, ledger)).toMatchObject({ ok: true, value: { transactions: [{ tags: ["\uFFFDx"] }] } });
+  });
+
   it("store a null limit as absent and keep colours as given", () => {
     expect(applyRules(CategorySchema, { ...category, budgetLimit: null, color: "#ABCdef" })).toStrictEqual({
       ok: true,
@@ -407,6 +426,7 @@ describe("fast paths", () => {
     "expense", "income", "savings", "custom", "weekly", "next", "123", "12345678", "#a1b2c3", "red", "EUR", "eur",
     [], ["a"], [1, 3, 5], [0], [-1, 31], Array(33).fill(1), Array(65).fill("t"), {}, { type: "weekly", weekdays: [1] },
     { type: "interval", intervalDays: 3661 }, { type: "monthly", monthDays: [0] }, { type: "daily" },
+    "\ud800", " a\udc00 ", "\ud83d\ude00", ["\udfff"],
   ];
 
   const bases: [string, RuleSet<unknown>, RuleSet<unknown>, Record<string, unknown>, string[]][] = [

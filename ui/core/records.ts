@@ -92,8 +92,11 @@ export const WEEKEND_ADJUSTMENTS = ["previous", "next", "none"] as const;
 
 export const DEFAULT_CATEGORY_COLOR = "#0F4C3A";
 
-// Shared field rules.
-export const IdRule = z.string().trim().min(1).max(256);
+// Shared field rules. Every text is made well-formed as it enters: a lone surrogate
+// (possible in JSON, not in UTF-8) becomes U+FFFD, so what is stored, hashed and
+// sent to the native side is the same text.
+const Text = z.string().overwrite((t) => t.toWellFormed());
+export const IdRule = Text.trim().min(1).max(256);
 export const EntryTypeRule = z.enum(ENTRY_TYPES);
 export const DateRule = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
 export const AmountRule = z
@@ -105,22 +108,22 @@ export const AmountRule = z
 
 const TransactionRules = z
   .object({
-    id: z.string().trim().min(1).max(280),
+    id: Text.trim().min(1).max(280),
     amount: AmountRule,
     type: EntryTypeRule,
     category: IdRule,
-    description: z.string().max(1000).default(""),
+    description: Text.max(1000).default(""),
     date: DateRule,
-    tags: z.array(z.string().max(128)).max(64).optional(),
-    merchant: z.string().max(160).optional(),
-    person: z.string().max(80).optional(),
+    tags: z.array(Text.max(128)).max(64).optional(),
+    merchant: Text.max(160).optional(),
+    person: Text.max(80).optional(),
     sourceId: IdRule.optional(),
     receiptId: IdRule.optional(),
     itemCode: z.string().regex(/^\d{3,14}$/).optional(),
     barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
     refund: z.boolean().optional(),
     isRecurring: z.boolean().default(false),
-    recurringId: z.string().max(256).optional(),
+    recurringId: Text.max(256).optional(),
     scheduledDate: DateRule.optional(),
   })
   .refine((t) => t.refund !== true || t.type === "expense", "A refund must offset an expense.");
@@ -155,7 +158,7 @@ const ScheduleRules = z
     amount: AmountRule,
     type: EntryTypeRule,
     category: IdRule,
-    description: z.string().max(1000).default(""),
+    description: Text.max(1000).default(""),
     startDate: DateRule,
     endDate: DateRule.optional(),
     lastGenerated: DateRule.optional(),
@@ -173,13 +176,13 @@ function isMemberMap(value: unknown): value is Record<string, unknown> {
 
 const CategoryFields = z.object({
   id: IdRule,
-  name: z.string().trim().min(1).max(100),
+  name: Text.trim().min(1).max(100),
   type: EntryTypeRule,
   color: z
     .string()
     .regex(/^#[a-f\d]{6}$/i)
     .default(DEFAULT_CATEGORY_COLOR),
-  icon: z.string().max(100).optional(),
+  icon: Text.max(100).optional(),
   budgetLimit: AmountRule.optional(),
   rollover: z.boolean().optional(),
   rolloverFrom: z
@@ -238,15 +241,15 @@ function isEntryType(v: unknown): v is EntryType {
   return v === "expense" || v === "income" || v === "savings";
 }
 
-/** Trimmed text of 1 to `max` UTF-16 units (so also at most `max` code points), else null. */
+/** Well-formed trimmed text of 1 to `max` UTF-16 units (so also at most `max` code points), else null. */
 function trimmedText(v: unknown, max: number): string | null {
   if (typeof v !== "string") return null;
   const t = v.trim();
-  return t.length >= 1 && t.length <= max ? t : null;
+  return t.length >= 1 && t.length <= max && t.isWellFormed() ? t : null;
 }
 
 function isShortText(v: unknown, max: number): v is string {
-  return typeof v === "string" && v.length <= max;
+  return typeof v === "string" && v.length <= max && v.isWellFormed();
 }
 
 function isWhole(v: unknown, min: number, max: number): v is number {
