@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
+  commaSeparatedMessage,
   exportJsonBackup,
   exportTransactionsCsv,
   parseCsvSwitch,
@@ -158,6 +159,22 @@ describe("schedules CSV", () => {
   ];
   it.each(refusals)("refuses the whole file for %s", async (_name, text, message) => {
     await expect(parseSchedulesCsv(text)).rejects.toThrow(message);
+  });
+});
+
+describe("a semicolon-separated file", () => {
+  const semicolons = (header: string, row: string) => [header.replaceAll(",", ";"), row].join("\r\n");
+  it.each([
+    ["transactions", () => parseTransactionsCsv(semicolons(T_HEADER, "t1;2025-03-04;expense;12,50;Food;Lunch"))],
+    ["transactions with a comma amount", () => parseTransactionsCsv(semicolons("date,type,amount", "2025-03-04;expense;1,5"))],
+    ["schedules", () => parseSchedulesCsv(semicolons(S_HEADER, "s1;expense;40;Housing;Rent;monthly;2025-01-01"))],
+  ])("is answered once as not comma-separated (%s)", async (_case, read) => {
+    await expect(read()).rejects.toThrow(commaSeparatedMessage);
+  });
+
+  it("is not mistaken in a comma file whose one column holds a semicolon", async () => {
+    const read = await parseTransactionsCsv('date,type,amount,description\r\n2025-03-04,expense,1,"a;b"');
+    expect(read.transactions.map((t) => t.description)).toEqual(["a;b"]);
   });
 });
 

@@ -165,6 +165,9 @@ function unguard(field: string): string {
   return isGuarded(rest) ? rest : field;
 }
 
+export const commaSeparatedMessage =
+  "Save the file as comma-separated CSV. This file separates its columns with semicolons.";
+
 /** Reads an exchange file into records by column name, with each row's reader fault. */
 export function readExchangeCsv(text: string): ExchangeCsv {
   const rows: { fields: string[]; fault?: string }[] = [];
@@ -180,6 +183,9 @@ export function readExchangeCsv(text: string): ExchangeCsv {
   const faults: RowError[] = [];
   if (rows.length === 0) return { records: [], faults };
   const header = rows[0];
+  // Read with commas, a semicolon file is one column: every row would only show
+  // amount and field messages, which send the user looking at the numbers.
+  if (header.fields.length === 1 && header.fields[0].includes(";")) throw new Error(commaSeparatedMessage);
   if (header.fault) faults.push({ row: 1, message: header.fault });
   const names = header.fields.map((name) => name.trim());
   const records: ExchangeRecord[] = [];
