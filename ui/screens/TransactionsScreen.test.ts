@@ -49,13 +49,27 @@ describe("Transactions screen", () => {
     await s.router.push("/transactions?category=5");
     await flushPromises();
     expect(s.rows()).toEqual(["Rent"]);
-    await s.router.push("/transactions?status=later");
+    await s.router.push("/transactions?status=future");
     await flushPromises();
-    expect(s.rows()).toHaveLength(6);
+    expect(s.rows()).toEqual(["Power bill"]);
     await s.button("Clear filters")!.trigger("click");
     await flushPromises();
     expect(s.router.currentRoute.value.fullPath).toBe("/transactions");
     expect(s.button("Clear filters")).toBeUndefined();
+  });
+
+  it.each([
+    ["type=bogus", "Type"],
+    ["category=999", "Category"],
+    ["status=later", "Status"],
+    ["type=expense&type=bogus", "Type", "expense"],
+  ])("ignores a query value that matches no option: %s", async (query, filter, kept = "") => {
+    const s = await screen(marchLedger(), "/transactions?" + query);
+    expect((s.select(filter).element as HTMLSelectElement).value).toBe(kept);
+    if (kept === "") {
+      expect(s.rows()).toHaveLength(6);
+      expect(s.button("Clear filters")).toBeUndefined();
+    }
   });
 
   it("shows a receipt's items across months with its merchant", async () => {

@@ -193,3 +193,13 @@ export function queryValue(value: unknown): string {
   if (Array.isArray(value)) return queryValue(value[0]);
   return typeof value === "string" ? value : "";
 }
+
+/** A query value that names one of the filter's options, else no filter ("" = all). */
+export function optionValue(value: unknown, options: Iterable<string>): string {
+  const text = queryValue(value);
+  for (const option of options) if (option === text) return text;
+  return "";
+}
+
+export const typeOptions = ["income", "expense", "savings"] as const;
+export const statusOptions = ["posted", "future", "recurring"] as const;
