@@ -136,10 +136,10 @@ describe("writeLedgerCsv", () => {
     expect(rows[21].split(",")[4]).toBe("0.10");
   });
 
-  it("keeps lone surrogates as they are", () => {
+  it("writes lone surrogates as given, and reads them back as U+FFFD", () => {
     const text = writeLedgerCsv(ledgerOf([tx("t1", { description: "a\uD800b", merchant: "\uDC00", person: "😀\uD83D" })]));
     expect(rowsOf(text)[19]).toContain(",a\uD800b,\uDC00,😀\uD83D,");
-    expect(parseLedgerCsv(text).transactions[0]).toMatchObject({ description: "a\uD800b", merchant: "\uDC00", person: "😀\uD83D" });
+    expect(parseLedgerCsv(text).transactions[0]).toMatchObject({ description: "a\uFFFDb", merchant: "\uFFFD", person: "😀\uFFFD" });
   });
 
   it("turns single texts into fields the same way", () => {
