@@ -5,7 +5,7 @@ import "./shell/styles/tokens.css";
 import "./shell/styles/base.css";
 import App from "./shell/App.vue";
 import { createAppRouter } from "./shell/router";
-import { isDesktopShell } from "./core/files";
+import { isDesktopShell } from "./platform/bridge";
 
 createApp(App).use(createPinia()).use(createAppRouter()).mount("#app");
 

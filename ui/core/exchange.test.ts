@@ -1,8 +1,6 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import {
   commaSeparatedMessage,
-  exportJsonBackup,
-  exportTransactionsCsv,
   parseCsvSwitch,
   parseSchedulesCsv,
   parseTransactionsCsv,
@@ -12,12 +10,11 @@ import {
   transactionsToCsv,
 } from "./exchange";
 import { resetPlatform, setPlatform } from "./platform";
-import { createEmptyLedger, type Schedule, type Transaction } from "./records";
+import type { Schedule, Transaction } from "./records";
 import { RuleViolation } from "./rules";
 
 afterEach(() => {
   resetPlatform();
-  vi.unstubAllGlobals();
 });
 
 const T_HEADER = "id,date,type,amount,category,description,tags,isRecurring,recurringId,scheduledDate,merchant,person,sourceId,receiptId,itemCode,barcode,refund";
@@ -203,34 +200,5 @@ describe("small readers", () => {
     expect(records).toEqual([{ a: "1", b: "2" }, { a: "4", b: "5" }]);
     expect(faults).toEqual([{ row: 3, message: "Too few fields: expected 3 fields but parsed 2" }]);
     expect(readExchangeCsv("  \n ")).toEqual({ records: [], faults: [] });
-  });
-});
-
-describe("saving", () => {
-  function desktop(chosen: string | null) {
-    const calls: { cmd: string; args: any }[] = [];
-    vi.stubGlobal("window", {
-      webkit: { messageHandlers: { plumo: { postMessage: async (m: { cmd: string; args: any }) => (calls.push(m), { ok: true, value: m.cmd === "plugin:dialog|save" ? chosen : null }) } } },
-    });
-    return calls;
-  }
-
-  it("saves the backup as the stored form with two-space indentation under the dated name", async () => {
-    setPlatform({ now: () => new Date(2026, 0, 5, 9) });
-    const calls = desktop("/home/u/b.json");
-    const ledger = { ...createEmptyLedger(), settings: { currency: "EUR", startOfWeek: 1, defaultCategories: false, extra: 1 } as never };
-    expect(await exportJsonBackup(ledger)).toBe(true);
-    expect(calls[0].args).toEqual({ defaultPath: "plumo-budget-2026-01-05.json", filters: [{ name: "Plumo Budget", extensions: ["json"] }] });
-    const text: string = calls[1].args.text;
-    expect(text.startsWith('{\n  "version": 1,\n  "transactions": [],\n  "recurringTransactions": [],\n  "categories": [\n')).toBe(true);
-    expect(text.endsWith('"settings": {\n    "currency": "EUR",\n    "startOfWeek": 1,\n    "defaultCategories": false\n  }\n}')).toBe(true);
-    expect(JSON.parse(text).categories).toHaveLength(17);
-  });
-
-  it("saves transactions under the dated CSV name, and reports a cancel", async () => {
-    setPlatform({ now: () => new Date(2026, 0, 5, 9) });
-    const calls = desktop(null);
-    expect(await exportTransactionsCsv([tx({})])).toBe(false);
-    expect(calls).toEqual([{ cmd: "plugin:dialog|save", args: { defaultPath: "transactions-2026-01-05.csv", filters: [{ name: "Plumo Budget", extensions: ["csv"] }] } }]);
   });
 });

@@ -5,7 +5,6 @@
 
 import Papa from "papaparse";
 import { todayIso } from "./dates";
-import { saveFile } from "./files";
 import { toStoredLedger } from "./ledger";
 import { isBlankRow, quoteCsvField } from "./ledgerCsv";
 import { parseAmountInput } from "./money";
@@ -132,18 +131,9 @@ export function schedulesToCsv(schedules: readonly Schedule[], names?: CategoryN
   );
 }
 
-/** Saves the whole ledger in its stored form, indented by two spaces. */
 /** The JSON backup's text: the stored form indented by two spaces. */
 export function backupJson(ledger: Ledger): string {
   return JSON.stringify(toStoredLedger(ledger), null, 2);
-}
-
-export function exportJsonBackup(ledger: Ledger): Promise<boolean> {
-  return saveFile(backupJson(ledger), backupFileName(), "application/json");
-}
-
-export function exportTransactionsCsv(entries: readonly Transaction[], names?: CategoryNames): Promise<boolean> {
-  return saveFile(transactionsToCsv(entries, names), transactionsFileName(), "text/csv");
 }
 
 // ---------------------------------------------------------------------------

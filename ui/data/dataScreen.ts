@@ -1,8 +1,8 @@
 // State and actions of the Import & export screen, apart from its layout.
 import { computed, shallowRef, watch } from "vue";
 import type { Ledger } from "../core/records";
-import { useBudget } from "../shell/stores/budget";
-import { useWorkspace } from "../shell/stores/workspace";
+import { useBudget } from "../stores/budget";
+import { useWorkspace } from "../stores/workspace";
 import { useLinkedLedger } from "../link/linkedLedger";
 import { stopAutoBackup } from "../link/backupMirror";
 import { dataMessages, isReplaceKind, readChosenFile, readImport } from "./importFile";

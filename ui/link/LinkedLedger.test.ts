@@ -3,15 +3,15 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { mount, flushPromises } from "@vue/test-utils";
 import { createPinia, setActivePinia } from "pinia";
 import { resetPlatform, setPlatform } from "../core/platform";
-import { useBudget } from "../shell/stores/budget";
-import { useWorkspace } from "../shell/stores/workspace";
+import { useBudget } from "../stores/budget";
+import { useWorkspace } from "../stores/workspace";
 import { useLinkedLedger } from "./linkedLedger";
 import { LINK_KEY } from "./linkRecord";
 import LinkedLedger from "./LinkedLedger.vue";
 
 const saved: { name: string; type: string }[] = [];
-vi.mock("../core/files", async (original) => ({
-  ...(await original<typeof import("../core/files")>()),
+vi.mock("../platform/files", async (original) => ({
+  ...(await original<typeof import("../platform/files")>()),
   saveFile: async (_text: string, name: string, type: string) => {
     saved.push({ name, type });
     return true;

@@ -1,7 +1,7 @@
 // The four file operations of the linked ledger, carried out by the native
 // commands in the desktop shell and by the File System Access interface in a
 // browser. The environment is tested on every call.
-import { invoke, isDesktopShell } from "../core/desktop";
+import { invoke, isDesktopShell } from "../platform/bridge";
 import { browserForget, browserLinkSupported, browserPick, browserRead, browserWrite } from "./browserFiles";
 import type { LedgerFile } from "./linkTypes";
 

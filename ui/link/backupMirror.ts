@@ -1,8 +1,8 @@
 // The window's one automatic backup state, shared by the frame (which starts the
 // mirroring and shows the notice) and the Import & export screen.
-import { isDesktopShell, loadDialog, loadFs } from "../core/desktop";
+import { isDesktopShell, readTextFile, saveDialog, writeTextFile } from "../platform/bridge";
 import { backupJson } from "../core/exchange";
-import { useBudget } from "../shell/stores/budget";
+import { useBudget } from "../stores/budget";
 import { BACKUP_NAME, createAutoBackup } from "./autoBackupCore";
 import type { AutoBackup } from "./autoBackupCore";
 
@@ -12,16 +12,9 @@ export function autoBackup(): AutoBackup {
   shared ??= createAutoBackup({
     budget: useBudget(),
     desktop: isDesktopShell,
-    async choosePath() {
-      const dialog = await loadDialog();
-      return dialog.save({ defaultPath: BACKUP_NAME, filters: [{ name: "Budget backup", extensions: ["json"] }] });
-    },
-    async readText(path) {
-      return (await loadFs()).readTextFile(path);
-    },
-    async writeText(path, text) {
-      await (await loadFs()).writeTextFile(path, text);
-    },
+    choosePath: () => saveDialog({ defaultPath: BACKUP_NAME, filters: [{ name: "Budget backup", extensions: ["json"] }] }),
+    readText: readTextFile,
+    writeText: writeTextFile,
     backupText: backupJson,
   });
   return shared;

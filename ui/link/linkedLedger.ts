@@ -2,8 +2,8 @@
 // export screen and the Personal AI screen.
 import { defineStore } from "pinia";
 import { ledgerCsvRefusal, ledgerDigest, parseLedgerCsv, writeLedgerCsv } from "../core/ledgerCsv";
-import { useBudget } from "../shell/stores/budget";
-import { useWorkspace } from "../shell/stores/workspace";
+import { useBudget } from "../stores/budget";
+import { useWorkspace } from "../stores/workspace";
 import { forgetLinkedFile, linkSupported, pickLinkedFile, readLinkedFile, writeLinkedFile } from "./backends";
 import { createLinkedLedger } from "./linkedLedgerCore";
 import type { LinkEnv } from "./linkedLedgerCore";

@@ -4,7 +4,7 @@
 // this with the real stores and back end; tests hand in fakes.
 import { computed, shallowRef, watch } from "vue";
 import type { Ledger } from "../core/records";
-import type { DialogRequest } from "../shell/stores/workspace";
+import type { ConfirmRequest } from "../stores/dialogs";
 import { linkRecordText } from "./linkRecord";
 import type { LinkRecord } from "./linkRecord";
 import type { LedgerFile } from "./linkTypes";
@@ -33,8 +33,6 @@ export interface LinkPreview {
   link: LinkRecord;
   source: Ledger;
 }
-
-export type ConfirmRequest = Extract<DialogRequest, { type: "confirm" }>;
 
 /** What the store needs of the rest of the interface. */
 export interface LinkEnv {

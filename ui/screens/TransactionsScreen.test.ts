@@ -6,8 +6,8 @@ import { mountScreen, words } from "./testdata/mountScreen";
 import { ledger, marchLedger, tx } from "./testdata/ledgers";
 
 const exportTransactionsCsv = vi.hoisted(() => vi.fn(async (..._args: unknown[]) => true));
-vi.mock("../core/exchange", async (original) => ({
-  ...(await original<typeof import("../core/exchange")>()),
+vi.mock("../data/exports", async (original) => ({
+  ...(await original<typeof import("../data/exports")>()),
   exportTransactionsCsv,
 }));
 

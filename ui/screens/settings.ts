@@ -1,6 +1,6 @@
 // Settings: the currencies offered, their labels, and the update check.
-import { loadProcess, loadUpdater } from "../core/desktop";
-import type { DialogRequest } from "../shell/stores/workspace";
+import { checkForUpdate, relaunch } from "../platform/bridge";
+import type { ConfirmRequest } from "../stores/dialogs";
 
 export const commonCurrencies = [
   "USD", "AUD", "BRL", "CAD", "CHF", "CNY", "CZK", "DKK", "EUR", "GBP",
@@ -39,8 +39,6 @@ export const updateTexts = {
 
 export const updateTimeout = 20_000;
 
-export type ConfirmRequest = Extract<DialogRequest, { type: "confirm" }>;
-
 /**
  * Asks the updater for a release. Reports progress through `status`; an offered
  * release opens the install confirmation without waiting for the answer.
@@ -51,7 +49,7 @@ export async function checkForUpdates(
 ): Promise<void> {
   status(updateTexts.checking);
   try {
-    const update = await (await loadUpdater()).check({ timeout: updateTimeout });
+    const update = await checkForUpdate(updateTimeout);
     if (!update) {
       status(updateTexts.latest);
       return;
@@ -65,7 +63,7 @@ export async function checkForUpdates(
       button: "Install and restart",
       run: async () => {
         await update.downloadAndInstall(() => {});
-        await (await loadProcess()).relaunch();
+        await relaunch();
       },
     });
   } catch {

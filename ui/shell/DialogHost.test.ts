@@ -6,8 +6,8 @@ import { createMemoryHistory, createRouter } from "vue-router";
 import { nextTick } from "vue";
 import App from "./App.vue";
 import { routes } from "./routes";
-import { useBudget } from "./stores/budget";
-import { useWorkspace } from "./stores/workspace";
+import { useBudget } from "../stores/budget";
+import { useWorkspace } from "../stores/workspace";
 
 let wrapper: VueWrapper;
 

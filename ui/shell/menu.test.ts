@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from "vitest";
 import type { Router } from "vue-router";
 import { handleMenuCommand } from "./menu";
-import type { WorkspaceStore } from "./stores/workspace";
+import type { WorkspaceStore } from "../stores/workspace";
 
 function setup(modal: unknown = null) {
   const workspace = { modal, open: vi.fn() } as unknown as WorkspaceStore;

@@ -2,10 +2,10 @@
 // navigation or dialogs. Desktop only; in a browser nothing is subscribed.
 import { onBeforeUnmount, onMounted } from "vue";
 import type { Router } from "vue-router";
-import { isDesktopShell } from "../core/files";
-import { listen } from "../core/desktop";
+import { isDesktopShell } from "../platform/bridge";
+import { listen } from "../platform/bridge";
 import { menuRoutes } from "./routes";
-import type { WorkspaceStore } from "./stores/workspace";
+import type { WorkspaceStore } from "../stores/workspace";
 
 export function handleMenuCommand(id: unknown, workspace: WorkspaceStore, router: Router): void {
   // A command that arrives while a dialog is open is dropped, not queued.

@@ -1,7 +1,7 @@
 // "Download original": the raw stored budget, unchanged, for recovery by hand.
 import { platform } from "../core/platform";
 import { LEDGER_KEY } from "../core/budget";
-import { saveFile } from "../core/files";
+import { saveFile } from "../platform/files";
 
 const olderKeys = ["budget-transactions", "budget-recurring", "budget-settings", "budget-categories"] as const;
 

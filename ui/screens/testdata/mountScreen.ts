@@ -5,8 +5,8 @@ import { createMemoryHistory, createRouter, RouterView } from "vue-router";
 import { flushPromises, mount } from "@vue/test-utils";
 import { defineComponent, h, type Component } from "vue";
 import type { Ledger } from "../../core/records";
-import { useBudget } from "../../shell/stores/budget";
-import { useWorkspace } from "../../shell/stores/workspace";
+import { useBudget } from "../../stores/budget";
+import { useWorkspace } from "../../stores/workspace";
 
 const Blank = defineComponent({ name: "Blank", render: () => h("div", { class: "blank" }) });
 

@@ -7,9 +7,9 @@ import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
 import { resetPlatform, setPlatform, type KeyValueStorage } from "../../core/platform";
 import type { Ledger } from "../../core/records";
 import DialogHost from "../../shell/DialogHost.vue";
-import { useBudget } from "../../shell/stores/budget";
-import { useCategories } from "../../shell/stores/category";
-import { useWorkspace } from "../../shell/stores/workspace";
+import { useBudget } from "../../stores/budget";
+import { useCategories } from "../../stores/category";
+import { useWorkspace } from "../../stores/workspace";
 
 export class MemoryStorage implements KeyValueStorage {
   items = new Map<string, string>();

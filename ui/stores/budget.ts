@@ -2,11 +2,11 @@
 // replaced, never changed, so observers react once per replacement.
 import { defineStore } from "pinia";
 import { computed, shallowRef } from "vue";
-import * as core from "../../core/budget";
-import { computeTotals, signedAmount } from "../../core/engine";
-import { toCents, fromCents } from "../../core/money";
-import { postDueEntries } from "../../core/posting";
-import type { EntryType, Ledger, LedgerSettings, Schedule, Transaction } from "../../core/records";
+import * as core from "../core/budget";
+import { computeTotals, signedAmount } from "../core/engine";
+import { toCents, fromCents } from "../core/money";
+import { postDueEntries } from "../core/posting";
+import type { EntryType, Ledger, LedgerSettings, Schedule, Transaction } from "../core/records";
 
 export const useBudget = defineStore("budget", () => {
   const initial = core.createBudgetState();

@@ -2,10 +2,10 @@
 // commit through the budget store.
 import { defineStore } from "pinia";
 import { computed } from "vue";
-import { newId } from "../../core/records";
-import type { Category, EntryType } from "../../core/records";
-import { categoriesOfType, categoryInUse, savedCategory, withoutCategory } from "../../core/categoryEdits";
-import { overlay } from "../../core/budget";
+import { newId } from "../core/records";
+import type { Category, EntryType } from "../core/records";
+import { categoriesOfType, categoryInUse, savedCategory, withoutCategory } from "../core/categoryEdits";
+import { overlay } from "../core/budget";
 import { useBudget } from "./budget";
 
 export const useCategories = defineStore("category", () => {

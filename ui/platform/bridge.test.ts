@@ -4,16 +4,14 @@ import {
   invoke,
   isDesktopShell,
   listen,
-  loadDialog,
-  loadEvent,
-  loadFs,
-  loadOpener,
-  loadProcess,
-  loadUpdater,
   notDesktopMessage,
+  openDialog,
   openUrl,
+  readTextFile,
   relaunch,
-} from "./desktop";
+  saveDialog,
+  writeTextFile,
+} from "./bridge";
 
 type Message = { cmd: string; args: Record<string, unknown> };
 type Answer = (message: Message) => unknown;
@@ -55,15 +53,23 @@ afterEach(() => {
 });
 
 describe("outside the desktop window", () => {
-  it("is not the desktop shell and loads no service", async () => {
+  it("is not the desktop shell and refuses every call", async () => {
     expect(typeof window).toBe("undefined");
     expect(isDesktopShell()).toBe(false);
     vi.stubGlobal("window", { webkit: { messageHandlers: { plumo: {} } } });
     expect(isDesktopShell()).toBe(false);
-    for (const load of [loadDialog, loadFs, loadEvent, loadOpener, loadUpdater, loadProcess]) {
-      await expect(load()).rejects.toThrow(notDesktopMessage);
-    }
-    await expect(invoke("ledger_read")).rejects.toThrow(notDesktopMessage);
+    const calls: (() => Promise<unknown>)[] = [
+      () => invoke("ledger_read"),
+      () => saveDialog({ defaultPath: "a.json" }),
+      () => openDialog(),
+      () => writeTextFile("/a.json", "{}"),
+      () => readTextFile("/a.json"),
+      () => listen("menu-event", () => {}),
+      () => openUrl("https://example.org"),
+      () => checkForUpdate(),
+      () => relaunch(),
+    ];
+    for (const call of calls) await expect(call()).rejects.toThrow(notDesktopMessage);
   });
 });
 
@@ -102,7 +108,7 @@ describe("invoke", () => {
   });
 });
 
-describe("services", () => {
+describe("commands", () => {
   it("send the bridge commands with their arguments and read the answers", async () => {
     const answers: Record<string, unknown> = {
       "plugin:dialog|save": "/home/u/plumo-budget-2026-01-05.json",
@@ -113,18 +119,16 @@ describe("services", () => {
       "plugin:process|restart": null,
     };
     const { calls } = installBridge((m) => ok(answers[m.cmd]));
-    const dialog = await loadDialog();
-    const fs = await loadFs();
     const cases: [() => Promise<unknown>, Message, unknown][] = [
       [
-        () => dialog.save({ defaultPath: "plumo-budget-2026-01-05.json", filters: [{ name: "Plumo Budget", extensions: ["json"] }] }),
+        () => saveDialog({ defaultPath: "plumo-budget-2026-01-05.json", filters: [{ name: "Plumo Budget", extensions: ["json"] }] }),
         { cmd: "plugin:dialog|save", args: { defaultPath: "plumo-budget-2026-01-05.json", filters: [{ name: "Plumo Budget", extensions: ["json"] }] } },
         "/home/u/plumo-budget-2026-01-05.json",
       ],
-      [() => dialog.open({ filters: [{ name: "CSV", extensions: ["csv"] }] }),
+      [() => openDialog({ filters: [{ name: "CSV", extensions: ["csv"] }] }),
         { cmd: "plugin:dialog|open", args: { filters: [{ name: "CSV", extensions: ["csv"] }] } }, ["/a.png", "/b.png"]],
-      [() => fs.writeTextFile("/home/u/a.json", "{}\n"), { cmd: "plugin:fs|write_text_file", args: { path: "/home/u/a.json", text: "{}\n" } }, undefined],
-      [() => fs.readTextFile("/home/u/a.json"), { cmd: "plugin:fs|read_text_file", args: { path: "/home/u/a.json" } }, "{}"],
+      [() => writeTextFile("/home/u/a.json", "{}\n"), { cmd: "plugin:fs|write_text_file", args: { path: "/home/u/a.json", text: "{}\n" } }, undefined],
+      [() => readTextFile("/home/u/a.json"), { cmd: "plugin:fs|read_text_file", args: { path: "/home/u/a.json" } }, "{}"],
       [() => openUrl("https://example.org/help"), { cmd: "plugin:opener|open_url", args: { url: "https://example.org/help" } }, undefined],
       [() => relaunch(), { cmd: "plugin:process|restart", args: {} }, undefined],
     ];

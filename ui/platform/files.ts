@@ -1,9 +1,7 @@
 // Saving a text as a file the user chooses: through the save dialog and the
 // file service in the desktop window, as a download in a plain browser.
 
-import { isDesktopShell, loadDialog, loadFs } from "./desktop";
-
-export { isDesktopShell };
+import { isDesktopShell, saveDialog, writeTextFile } from "./bridge";
 
 /**
  * Saves the text under a name the user confirms. True when the file was
@@ -12,12 +10,10 @@ export { isDesktopShell };
  */
 export async function saveFile(text: string, name: string, mediaType = "application/json"): Promise<boolean> {
   if (isDesktopShell()) {
-    const dialog = await loadDialog();
     const extension = name.slice(name.lastIndexOf(".") + 1);
-    const path = await dialog.save({ defaultPath: name, filters: [{ name: "Plumo Budget", extensions: [extension] }] });
+    const path = await saveDialog({ defaultPath: name, filters: [{ name: "Plumo Budget", extensions: [extension] }] });
     if (path === null) return false;
-    const fs = await loadFs();
-    await fs.writeTextFile(path, text);
+    await writeTextFile(path, text);
     return true;
   }
   downloadFile(text, name, mediaType);

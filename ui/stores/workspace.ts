@@ -2,24 +2,15 @@
 // toast, the one dialog slot, start-up and the example switch.
 import { defineStore } from "pinia";
 import { computed, shallowRef } from "vue";
-import { addMonths, isValidDate, todayIso } from "../../core/dates";
-import { formatCurrency } from "../../core/money";
-import { summarizeMonth } from "../../core/engine";
-import { createExampleLedger } from "../../core/example";
-import { isDesktopShell } from "../../core/files";
-import { openUrl } from "../../core/desktop";
-import type { Category, EntryType, Schedule, Transaction } from "../../core/records";
-import { isAllowedExternal } from "../links";
+import { addMonths, isValidDate, todayIso } from "../core/dates";
+import { formatCurrency } from "../core/money";
+import { summarizeMonth } from "../core/engine";
+import { createExampleLedger } from "../core/example";
+import { isDesktopShell, openUrl } from "../platform/bridge";
+import { isAllowedExternal } from "../platform/links";
+import type { DialogRequest } from "./dialogs";
 import { useBudget } from "./budget";
 import { useCategories } from "./category";
-
-export type DialogRequest =
-  | { type: "entry"; entry?: Transaction; kind?: EntryType; category?: string }
-  | { type: "rule"; rule?: Schedule; from?: Transaction }
-  | { type: "category"; category?: Category; kind?: EntryType }
-  | { type: "confirm"; title: string; text: string; button: string; danger?: boolean; run: () => unknown }
-  | { type: "search" }
-  | { type: "navigation" };
 
 export const toastDuration = 4200;
 export const moneyLocale = "en-US";
