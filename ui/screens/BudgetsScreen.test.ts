@@ -46,6 +46,11 @@ describe("Budgets screen", () => {
     expect(other.text()).toContain("$68.95 spent · No limit");
     expect(other.text()).toContain("Set limit");
     expect(other.find(".track").exists()).toBe(false);
+    // Each button is named with its category, so a screen reader can tell them apart.
+    const named = lines().map((l) => l.find("button").attributes("aria-label"));
+    expect(named.slice(0, 2)).toEqual(["Edit Food & Dining", "Edit Housing"]);
+    expect(named).toContain("Set limit for Other Expenses");
+    expect(new Set(named).size).toBe(named.length);
     const strip = m.wrapper.find(".limit-strip").text();
     expect(strip).toContain("Limits with rollover$2,450.00");
     expect(strip).toContain("Spent in these categories$2,350.00");
