@@ -78,6 +78,41 @@ describe("first expense", () => {
   });
 });
 
+describe("dialogs", () => {
+  it("a double click on Save transaction saves once and opens no row beneath; focus goes back to the opener", async () => {
+    const { page, context, watch } = await openApp(h, { path: "?open=example#/transactions" });
+    await page.locator(".list .entry-row").first().waitFor();
+    const before = await page.locator(".count").textContent();
+    const add = page.locator(".add-button");
+    await add.click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByLabel("Amount (USD)").fill("3");
+    await dialog.getByLabel("Description").fill("Double");
+    const save = await dialog.getByRole("button", { name: "Save transaction" }).boundingBox();
+    const x = save!.x + save!.width / 2;
+    const y = save!.y + save!.height / 2;
+    await page.mouse.dblclick(x, y);
+    await expect.poll(() => toast(page).first().textContent()).toContain("Transaction added");
+    await page.waitForTimeout(300);
+    expect(await dialog.count()).toBe(0);
+    // What the second click met once the dialog was gone: the ledger list.
+    expect(await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)?.closest(".entry-row, .list"), [x, y])).toBe(true);
+    expect(await page.locator(".count").textContent()).not.toBe(before);
+    expect(await add.evaluate((el) => el === document.activeElement)).toBe(true);
+
+    // Escape from a row's edit dialog gives the focus back to that row.
+    const row = page.locator(".list .entry-row").nth(1);
+    await row.focus();
+    await page.keyboard.press("Enter");
+    await dialog.getByRole("heading", { name: "Edit transaction" }).waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(await row.evaluate((el) => el === document.activeElement)).toBe(true);
+    expect(watch.errors).toEqual([]);
+    await context.close();
+  });
+});
+
 describe("layout at the breakpoints", () => {
   // 1000: a window that still has the sidebar beside the content.
   for (const width of [1330, 1000, 900, 600, 390]) {

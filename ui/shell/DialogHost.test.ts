@@ -125,6 +125,48 @@ describe("confirmation", () => {
   });
 });
 
+describe("after a dialog", () => {
+  const frameButton = (label: string) =>
+    wrapper.findAll("button").find((b) => b.attributes("aria-label")?.startsWith(label) || b.text() === label)!;
+  const closers: [string, (workspace: ReturnType<typeof useWorkspace>) => Promise<void>][] = [
+    ["the Close button", async () => button("").trigger("click")],
+    ["Escape", async () => void dialog().element.dispatchEvent(new Event("cancel", { cancelable: true }))],
+    ["a hit that opens its entry, then Cancel", async (workspace) => {
+      workspace.open({ type: "entry" });
+      await nextTick();
+      workspace.close();
+    }],
+  ];
+
+  test.each(closers)("focus returns to the control that opened it: %s", async (_case, close) => {
+    const { workspace } = await mountFrame();
+    const opener = frameButton("Search transactions");
+    (opener.element as HTMLElement).focus();
+    await opener.trigger("click");
+    await nextTick();
+    expect(workspace.modal).toEqual({ type: "search" });
+    await close(workspace);
+    await nextTick();
+    expect(workspace.modal).toBeNull();
+    expect(document.activeElement).toBe(opener.element);
+  });
+
+  test("the second click of a double click that closed it reaches nothing beneath", async () => {
+    const { workspace } = await mountFrame();
+    const beneath = vi.fn();
+    const add = frameButton("Search transactions").element;
+    add.addEventListener("click", beneath);
+    workspace.open({ type: "confirm", title: "T", text: "x", button: "OK", run: () => {} });
+    await nextTick();
+    workspace.close();
+    await nextTick();
+    add.dispatchEvent(new MouseEvent("click", { bubbles: true, detail: 2 }));
+    expect(beneath).not.toHaveBeenCalled();
+    add.dispatchEvent(new MouseEvent("click", { bubbles: true, detail: 1 }));
+    expect(beneath).toHaveBeenCalledOnce();
+  });
+});
+
 describe("search", () => {
   async function withEntries(entries: Record<string, unknown>[]) {
     const env = await mountFrame();
