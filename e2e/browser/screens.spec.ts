@@ -4,7 +4,7 @@
 // widths where their layout changes must not run off the side.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { openApp, startHarness, type Harness } from "../harness";
+import { openApp, startHarness, storeCall, type Harness } from "../harness";
 
 let h: Harness;
 beforeAll(async () => {
@@ -76,6 +76,35 @@ describe("first expense", () => {
     expect(watch.violations).toEqual([]);
     await context.close();
   });
+});
+
+describe("large totals", () => {
+  // Amounts at the record limit; every total must show whole and apart from its neighbours.
+  for (const width of [390, 600, 1330]) {
+    it(`stay readable at ${width} px in the Overview strip and the Budgets totals`, async () => {
+      const { page, context } = await openApp(h, { width, height: 860 });
+      const today = await page.evaluate(() => new Date().toLocaleDateString("en-CA"));
+      for (const [amount, type, category] of [[999_999_999.99, "income", "1"], [123_456_789.12, "expense", "5"], [876_543_210.98, "savings", "13"]] as const) {
+        await storeCall(page, "budget", "addTransaction", { amount, type, category, description: "Big", date: today });
+      }
+      await storeCall(page, "category", "updateCategory", "5", { budgetLimit: 999_999_999.99 });
+      for (const [path, amounts] of [["#/", ".strip-item b"], ["#/budgets", ".limit-strip b, .figures b"]]) {
+        await page.evaluate((p: string) => (location.hash = p), path);
+        await page.locator(amounts).first().waitFor();
+        const faults = await page.evaluate((selector: string) => {
+          const shown = [...document.querySelectorAll<HTMLElement>(selector)];
+          const cut = shown.filter((b) => b.scrollWidth > b.clientWidth + 1 || b.getBoundingClientRect().right > document.documentElement.clientWidth);
+          const boxes = shown.map((b) => b.getBoundingClientRect());
+          const overlaps = boxes.flatMap((a, i) =>
+            boxes.slice(i + 1).filter((b) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1),
+          );
+          return { cut: cut.map((b) => b.textContent), overlaps: overlaps.length };
+        }, amounts);
+        expect(faults, path).toEqual({ cut: [], overlaps: 0 });
+      }
+      await context.close();
+    });
+  }
 });
 
 describe("dialogs", () => {
