@@ -7,10 +7,12 @@ SHELL := /bin/bash
 setup:
 	@scripts/setup
 
+# `make ui` is the browser build (build/ui); the native build makes and embeds
+# its own desktop build (build/desktop-ui).
 ui: setup
 	source scripts/node-env && npx vite build --config ui/vite.config.ts
 
-native: setup ui
+native: setup
 	scripts/build-native
 
 run: setup

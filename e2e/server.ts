@@ -1,4 +1,4 @@
-// A small static server for the built interface (build/ui) on 127.0.0.1 with a
+// A small static server for a built interface (PLUMO_UI_DIR) on 127.0.0.1 with a
 // random free port. Every response carries the page's content security policy,
 // taken from the build-time configuration, so tests see what the desktop
 // window enforces (less the per-script hashes, which only the native side adds).
