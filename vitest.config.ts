@@ -4,7 +4,8 @@ import vue from "@vitejs/plugin-vue";
 export default defineConfig({
   plugins: [vue()],
   test: {
-    include: ["ui/**/*.test.ts", "connector/**/*.test.ts", "scripts/**/*.test.ts"],
+    // The connector has a suite of its own (connector/vitest.config.ts).
+    include: ["ui/**/*.test.ts", "scripts/**/*.test.ts"],
     environment: "node",
     pool: "threads",
     // The suites run beside the browser and window tests; under that load a

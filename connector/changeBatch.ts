@@ -1,0 +1,247 @@
+// Change batches: the input rules an assistant's batch must pass before anything
+// runs (published as the preview tool's schema), applying a batch to a copy of
+// the ledger, and the list of records that would change. A batch applies whole
+// or not at all; every record it builds passes the ledger's own record rules.
+
+import { categoryInUse } from "../ui/core/categoryEdits";
+import { checkLedgerEntries, ledgerDigest } from "../ui/core/ledgerCsv";
+import { postDueEntries } from "../ui/core/posting";
+import {
+  CategorySchema,
+  ENTRY_TYPES,
+  FREQUENCIES,
+  newId,
+  ScheduleSchema,
+  TransactionSchema,
+  type Category,
+  type EntryType,
+  type Ledger,
+  type Schedule,
+  type Transaction,
+} from "../ui/core/records";
+import { requireRules, z } from "../ui/core/rules";
+import { ConnectorError, connectorMessages } from "./errors";
+import { recordReceipt } from "./receipts";
+
+// Shared value forms.
+const Key = z.string().trim().min(1).max(280);
+const Amount = z.number().gt(0).lte(1_000_000_000).describe("Positive amount in currency units with at most two decimals.");
+export const AmountText = z.string().regex(/^\d{1,10}(?:\.\d{1,2})?$/);
+const AmountTextOrEmpty = z.union([AmountText, z.literal("")]);
+const DateForm = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
+const EntryTypeForm = z.enum(ENTRY_TYPES);
+const Tags = z.array(z.string().trim().min(1).max(128)).max(64);
+const CategoryReference = z
+  .string()
+  .trim()
+  .min(1)
+  .max(280)
+  .describe("Existing category ID or name matching the entry type.");
+
+const categoryFields = {
+  name: z.string().trim().min(1).max(100),
+  color: z.string().regex(/^#[0-9a-fA-F]{6}$/).optional(),
+  budgetLimit: Amount.nullable().optional(),
+  rollover: z.boolean().optional(),
+  rolloverFrom: z.string().regex(/^\d{4}-\d{2}$/).optional(),
+};
+const CategoryValues = z.strictObject({ type: EntryTypeForm, ...categoryFields });
+const CategoryChanges = z.strictObject({ ...categoryFields, name: categoryFields.name.optional() });
+
+const entryFields = {
+  type: EntryTypeForm,
+  category: CategoryReference,
+  amount: Amount,
+  description: z.string().max(1000),
+};
+const transactionFields = {
+  ...entryFields,
+  date: DateForm,
+  merchant: z.string().max(160).optional(),
+  person: z.string().max(80).optional(),
+  refund: z.boolean().optional(),
+  tags: Tags.optional(),
+};
+const TransactionValues = z.strictObject(transactionFields);
+const TransactionChanges = TransactionValues.partial();
+
+const CustomFrequencyForm = z.discriminatedUnion("type", [
+  z.strictObject({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(7) }),
+  z.strictObject({ type: z.literal("monthly"), monthDays: z.array(z.int().min(-1).max(31)).min(1).max(32) }),
+  z.strictObject({ type: z.literal("interval"), intervalDays: z.int().min(1).max(3660) }),
+]);
+const ScheduleValues = z.strictObject({
+  ...entryFields,
+  frequency: z.enum(FREQUENCIES),
+  startDate: DateForm,
+  endDate: DateForm.nullable().optional(),
+  paused: z.boolean().optional(),
+  weekendAdjustment: z.enum(["none", "previous", "next"]).optional(),
+  customFrequency: CustomFrequencyForm.optional(),
+});
+const ScheduleChanges = ScheduleValues.partial();
+
+const ReceiptLineForm = z.strictObject({
+  description: z.string().min(1).max(500),
+  amount: AmountText,
+  itemCode: z.string().regex(/^\d{3,14}$/).optional(),
+  barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
+  discount: AmountTextOrEmpty.optional(),
+  learned: z.boolean().optional(),
+  category: z.string().min(1).max(100).describe("Expense category name. A new name creates a category."),
+  person: z.string().max(80).optional(),
+  tags: Tags.optional(),
+});
+const ReceiptValues = z.strictObject({
+  merchant: z.string().min(1).max(160),
+  date: DateForm,
+  total: AmountText,
+  tax: AmountTextOrEmpty.optional(),
+  discount: AmountTextOrEmpty.optional().describe("All discounts, including item-linked discounts, counted once."),
+  prepaid: z
+    .strictObject({
+      label: z.enum(["Shop Card", "Gift card", "Store credit"]),
+      amount: AmountText,
+      remaining: AmountText.optional(),
+    })
+    .optional(),
+  subtotalVerified: z.boolean().optional(),
+  recordRemaining: z
+    .boolean()
+    .optional()
+    .describe("Only for an existing gift card or store credit. True records the remaining balance instead of the full purchase."),
+  lines: z.array(ReceiptLineForm).min(1).max(100),
+});
+export type ReceiptValues = z.output<typeof ReceiptValues>;
+
+const RowKey = Key.describe("Stable source row key for deduplication. Never use credentials or account numbers.");
+const PaymentId = Key.describe("Existing payment to split. Supply this if a payment matches.");
+
+const action = <A extends string>(name: A) => z.literal(name);
+export const ChangeForm = z.discriminatedUnion("action", [
+  z.strictObject({ action: action("create_category"), values: CategoryValues }),
+  z.strictObject({ action: action("update_category"), id: Key, values: CategoryChanges }),
+  z.strictObject({ action: action("delete_category"), id: Key }),
+  z.strictObject({ action: action("add_transaction"), values: TransactionValues, rowKey: RowKey.optional() }),
+  z.strictObject({ action: action("update_transaction"), id: Key, values: TransactionChanges }),
+  z.strictObject({ action: action("delete_transaction"), id: Key }),
+  z.strictObject({ action: action("create_schedule"), values: ScheduleValues }),
+  z.strictObject({ action: action("update_schedule"), id: Key, values: ScheduleChanges }),
+  z.strictObject({ action: action("delete_schedule"), id: Key }),
+  z.strictObject({ action: action("record_receipt"), values: ReceiptValues, paymentId: PaymentId.optional() }),
+]);
+export const ChangeBatchForm = z.array(ChangeForm).min(1).max(100);
+export type Change = z.output<typeof ChangeForm>;
+
+const MAX_DIFF = 150;
+
+/** The id of the one category of `type` that the reference names: its id, else its name in any case. */
+export function resolveCategory(ledger: Ledger, reference: string, type: EntryType): string {
+  const candidates = ledger.categories.filter((c) => c.type === type);
+  const byId = candidates.find((c) => c.id === reference);
+  if (byId) return byId.id;
+  const name = reference.toLowerCase();
+  const named = candidates.filter((c) => c.name.toLowerCase() === name);
+  if (named.length !== 1) throw new ConnectorError(connectorMessages.categoryReference);
+  return named[0].id;
+}
+
+type Table = "transactions" | "recurringTransactions";
+type Entry = Transaction | Schedule;
+
+/** The list without the record of that id, with `record` appended. */
+function put<T extends { id: string }>(list: T[], record: T, replacing?: string): T[] {
+  const kept = replacing === undefined ? list : list.filter((r) => r.id !== replacing);
+  return [...kept, record];
+}
+
+function find<T extends { id: string }>(list: readonly T[], id: string): T {
+  const found = list.find((r) => r.id === id);
+  if (!found) throw new ConnectorError(connectorMessages.unknownId);
+  return found;
+}
+
+function changeCategory(ledger: Ledger, change: Extract<Change, { action: `${string}_category` }>): Ledger {
+  if (change.action === "delete_category") {
+    find(ledger.categories, change.id);
+    if (categoryInUse(ledger, change.id)) throw new ConnectorError(connectorMessages.categoryInUse);
+    return { ...ledger, categories: ledger.categories.filter((c) => c.id !== change.id) };
+  }
+  const existing = change.action === "update_category" ? find(ledger.categories, change.id) : null;
+  const fields = existing ? { ...existing, ...change.values, id: existing.id } : { ...change.values, id: newId() };
+  const category = requireRules(CategorySchema, fields) as Category;
+  if (category.type !== "expense" && (category.budgetLimit !== undefined || category.rollover === true)) {
+    throw new ConnectorError(connectorMessages.limitOnExpenseOnly);
+  }
+  const name = category.name.toLowerCase();
+  if (ledger.categories.some((c) => c.id !== category.id && c.type === category.type && c.name.toLowerCase() === name)) {
+    throw new ConnectorError(connectorMessages.categoryExists);
+  }
+  return { ...ledger, categories: put(ledger.categories, category, existing?.id) };
+}
+
+async function changeEntry(ledger: Ledger, change: Exclude<Change, { action: `${string}_category` | "record_receipt" }>): Promise<Ledger> {
+  const table: Table = change.action.endsWith("_schedule") ? "recurringTransactions" : "transactions";
+  const list: Entry[] = ledger[table];
+  if (change.action === "delete_transaction" || change.action === "delete_schedule") {
+    find(list, change.id);
+    return { ...ledger, [table]: list.filter((r) => r.id !== change.id) };
+  }
+  const existing = change.action === "update_transaction" || change.action === "update_schedule" ? find(list, change.id) : null;
+  const fields: Record<string, unknown> = existing ? { ...existing, ...change.values, id: existing.id } : { ...change.values, id: newId() };
+  fields.category = resolveCategory(ledger, String(fields.category), fields.type as EntryType);
+  if (table === "recurringTransactions") {
+    if (fields.endDate === null) delete fields.endDate;
+    if (fields.frequency !== "custom") delete fields.customFrequency;
+  }
+  if (change.action === "add_transaction" && change.rowKey !== undefined) {
+    const id = "import-" + (await ledgerDigest(change.rowKey));
+    if (ledger.transactions.some((t) => t.id === id || t.sourceId === id)) throw new ConnectorError(connectorMessages.rowPresent);
+    fields.id = id;
+    fields.sourceId = id;
+  }
+  const record: Entry = table === "transactions" ? requireRules(TransactionSchema, fields) : requireRules(ScheduleSchema, fields);
+  return { ...ledger, [table]: put(list, record, existing?.id) };
+}
+
+/**
+ * The ledger with the batch applied in order, each change seeing the ones before
+ * it; `today` bounds the posting of due schedule entries. The given ledger stays
+ * as it was; the first broken rule fails the whole batch.
+ */
+export async function applyChanges(ledger: Ledger, batch: readonly Change[], today: string): Promise<Ledger> {
+  let copy: Ledger = { ...ledger };
+  for (const change of batch) {
+    if (change.action === "record_receipt") copy = recordReceipt(copy, change.values, change.paymentId);
+    else if (change.action.endsWith("_category")) copy = changeCategory(copy, change as Extract<Change, { action: `${string}_category` }>);
+    else copy = await changeEntry(copy, change as Parameters<typeof changeEntry>[1]);
+  }
+  if (batch.some((c) => c.action.endsWith("_schedule"))) copy = postDueEntries(copy, today);
+  return checkLedgerEntries(copy);
+}
+
+export interface DiffEntry {
+  table: "categories" | "transactions" | "recurringTransactions";
+  before: unknown;
+  after: unknown;
+}
+
+/** The records whose content differs between the two ledgers; a record that only moved is no change. */
+export function diffLedgers(before: Ledger, after: Ledger): DiffEntry[] {
+  const diff: DiffEntry[] = [];
+  for (const table of ["categories", "transactions", "recurringTransactions"] as const) {
+    const old = new Map<string, { id: string }>(before[table].map((r) => [r.id, r]));
+    const next = new Map<string, { id: string }>(after[table].map((r) => [r.id, r]));
+    const visit = (id: string) => {
+      const a = old.get(id) ?? null;
+      const b = next.get(id) ?? null;
+      if (a === b || (a && b && JSON.stringify(a) === JSON.stringify(b))) return;
+      if (diff.length === MAX_DIFF) throw new ConnectorError(connectorMessages.tooManyChanges);
+      diff.push({ table, before: a, after: b });
+    };
+    for (const id of old.keys()) visit(id);
+    for (const id of next.keys()) if (!old.has(id)) visit(id);
+  }
+  if (diff.length === 0) throw new ConnectorError(connectorMessages.noChanges);
+  return diff;
+}
