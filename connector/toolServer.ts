@@ -49,7 +49,7 @@ function failure(message: string): CallToolResult {
 }
 
 /** A server for the access settled at start-up, with every tool of its mode registered. */
-export function buildServer(access: Access, clock: Clock = Date.now): McpServer {
+export function buildServer(access: Access, clock: Clock = () => Date.now()): McpServer {
   const server = new McpServer(
     { name: SERVER_NAME, version: SERVER_VERSION },
     { capabilities: { tools: { listChanged: true } }, instructions: INSTRUCTIONS },

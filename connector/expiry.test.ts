@@ -1,0 +1,76 @@
+// The ten-minute hold of a preview and an undo, on servers built in process from
+// the bundle's factory, over the in-memory transport, with fake timers.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
+import { ledgerWith, loadBundle, tempFolder, tx, writeLedgerFile } from "./testdata/harness";
+
+const HOLD = 600_000;
+const INVALID_PREVIEW = "Invalid or expired preview. Preview again.";
+const UNDO_UNAVAILABLE = "Undo is unavailable. Check the current file.";
+
+let folder: ReturnType<typeof tempFolder>;
+let client: Client;
+
+beforeEach(async () => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"], now: new Date("2025-06-01T12:00:00Z") });
+  folder = tempFolder();
+  const path = join(folder.path, "Budget.csv");
+  writeLedgerFile(path, ledgerWith([tx("2025-05-01", 5, { id: "lunch" })]));
+  const server = await loadBundle().createConnectorServer({ path, mode: "edit" });
+  const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
+  await server.connect(serverSide);
+  client = new Client({ name: "expiry-tests", version: "1.0.0" });
+  await client.connect(clientSide);
+});
+afterEach(async () => {
+  await client.close();
+  vi.useRealTimers();
+  folder.remove();
+});
+
+async function call(name: string, args: Record<string, unknown> = {}) {
+  const result = await client.callTool({ name, arguments: args });
+  const text = (result.content as { text: string }[])[0].text;
+  return result.isError ? { error: text } : JSON.parse(text);
+}
+async function preview(amount: number) {
+  const { version } = await call("list_budget_categories", { limit: 1 });
+  return call("preview_budget_changes", { version, changes: [{ action: "update_transaction", id: "lunch", values: { amount } }] });
+}
+
+describe("holding a preview and an undo", () => {
+  it("gives the expiry ten minutes ahead in UTC", async () => {
+    expect((await preview(6)).expiresAt).toBe("2025-06-01T12:10:00.000Z");
+  });
+
+  it.each([
+    [HOLD - 1, true],
+    [HOLD, false],
+    [HOLD + 60_000, false],
+  ])("applies a preview %i ms old: %s", async (age, applies) => {
+    const { previewId } = await preview(7);
+    vi.advanceTimersByTime(age);
+    const result = await call("apply_budget_changes", { previewId });
+    expect(applies ? result.saved : result.error).toBe(applies ? true : INVALID_PREVIEW);
+  });
+
+  it("never lets an earlier preview's timer clear a later preview", async () => {
+    await preview(8);
+    vi.advanceTimersByTime(HOLD / 2);
+    const { previewId } = await preview(9);
+    vi.advanceTimersByTime(HOLD / 2 + 1);
+    expect((await call("apply_budget_changes", { previewId })).saved).toBe(true);
+  });
+
+  it.each([
+    [HOLD - 1, true],
+    [HOLD, false],
+  ])("undoes an apply %i ms old: %s", async (age, undoes) => {
+    const { undoId } = await call("apply_budget_changes", { previewId: (await preview(10)).previewId });
+    vi.advanceTimersByTime(age);
+    const result = await call("undo_budget_change", { undoId });
+    expect(undoes ? result.undone : result.error).toBe(undoes ? true : UNDO_UNAVAILABLE);
+  });
+});
