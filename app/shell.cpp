@@ -9,6 +9,7 @@
 #include "app/menu.hpp"
 #include "config/permissions.hpp"
 #include "desktop/dialogs.hpp"
+#include "fileio/pending_files.hpp"
 #include "ledger/commands.hpp"
 
 // From the compiled icon resource (icon_resources.cpp).
@@ -337,7 +338,7 @@ int run(int argc, char** argv, RunOptions options) {
   };
   g_unix_signal_add(SIGINT, on_signal, app);
   g_unix_signal_add(SIGTERM, on_signal, app);
-  ledger::install_termination_cleanup();
+  fileio::pending_files::install_handlers();
 
   char* gtk_argv[] = {argv[0], nullptr};
   int status = g_application_run(G_APPLICATION(app), 1, gtk_argv);
@@ -347,7 +348,7 @@ int run(int argc, char** argv, RunOptions options) {
   bool restart = shell && shell->restart_requested();
   std::filesystem::path program = shell ? shell->install_path() : std::filesystem::path();
   if (restart && !program.empty()) {
-    ledger::release_pending_files();  // exec runs no exit handlers
+    fileio::pending_files::release_all();  // exec runs no exit handlers
     // The page's process would otherwise outlive the program it belonged to.
     webkit_web_view_terminate_web_process(shell->window().view());
     desktop::exec_program(program, argc, argv);

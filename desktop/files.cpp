@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
+
+#include "fileio/atomic_replace.hpp"
+#include "fileio/regular_file.hpp"
 
 namespace plumo::desktop {
 namespace {
@@ -15,20 +17,9 @@ constexpr const char* kReadFailed =
     "Could not read the file. Check that it exists and that you may open it.";
 constexpr const char* kWriteFailed =
     "Could not save the file. Check the folder and its permissions.";
+constexpr const char* kNotRegular = "Choose a regular file, not a folder, link or device.";
+constexpr const char* kTooLarge = "The file is too large to open here.";
 constexpr std::size_t kMaxText = 64 * 1024 * 1024;
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -54,21 +45,15 @@ bool PickedPaths::allows(const std::filesystem::path& path) const {
 }
 
 std::string read_text_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(kReadFailed);
   std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxText) {
-      ::close(fd);
-      throw FileError(n < 0 ? kReadFailed : "The file is too large to open here.");
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+  try {
+    // A FIFO or device the user picked would block a worker for ever.
+    fileio::Descriptor fd = fileio::open_regular(path.native(), SIZE_MAX);
+    text = fileio::read_at_most(fd.get(), kMaxText + 1);
+  } catch (const fileio::ReadError& e) {
+    throw FileError(e.kind == fileio::ReadError::Kind::not_regular ? kNotRegular : kReadFailed);
   }
-  ::close(fd);
+  if (text.size() > kMaxText) throw FileError(kTooLarge);
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw FileError("The file is not UTF-8 text.");
   return text;
@@ -77,31 +62,20 @@ std::string read_text_file(const std::filesystem::path& path) {
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw FileError(kWriteFailed);
-  std::filesystem::path folder = path.parent_path();
-  mode_t mode;
+  fileio::ReplaceOptions options;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) throw FileError(kWriteFailed);
-    mode = st.st_mode & 07777;
+    options.mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    options.mode = 0666 & ~mask;
   }
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw FileError(kWriteFailed);
-  bool ok = write_all(fd, text.data(), text.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  try {
+    fileio::replace_file(path.native(), text, options);
+  } catch (const fileio::ReplaceError&) {
     throw FileError(kWriteFailed);
-  }
-  // Make the rename itself durable.
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
 }
 

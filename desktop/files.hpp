@@ -26,10 +26,12 @@ class PickedPaths {
   std::set<std::string> paths_;
 };
 
-// Whole file as UTF-8 text; FileError with the user's message otherwise.
+// Whole file as UTF-8 text, at most 64 MiB of a regular file reached without
+// a symbolic link (a FIFO never blocks); FileError with the user's message
+// otherwise.
 std::string read_text_file(const std::filesystem::path& path);
-// Replaces the file through a temporary file in the same folder (written,
-// flushed, renamed), keeping an existing file's permission bits.
+// Replaces the file whole (fileio::replace_file), keeping an existing file's
+// permission bits.
 void write_text_file(const std::filesystem::path& path, const std::string& text);
 
 // Listener ids of the page's event subscriptions.

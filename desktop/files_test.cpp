@@ -80,6 +80,25 @@ TEST(TextFiles, FailuresLeaveNothingBehind) {
   EXPECT_THROW(read_text_file(d.path / "none.txt"), FileError);
 }
 
+// A picked FIFO, folder or link is refused at once: a FIFO read would block a
+// worker for ever.
+TEST(TextFiles, ReadsOnlyRegularFiles) {
+  TempDir d;
+  ASSERT_EQ(::mkfifo((d.path / "pipe.json").c_str(), 0600), 0);
+  fs::create_directory(d.path / "folder.json");
+  std::ofstream(d.path / "real.json") << "{}";
+  fs::create_symlink(d.path / "real.json", d.path / "link.json");
+  for (const char* name : {"pipe.json", "folder.json", "link.json"}) {
+    try {
+      read_text_file(d.path / name);
+      ADD_FAILURE() << name;
+    } catch (const FileError& e) {
+      EXPECT_STREQ(e.what(), "Choose a regular file, not a folder, link or device.") << name;
+    }
+  }
+  EXPECT_EQ(read_text_file(d.path / "real.json"), "{}");
+}
+
 TEST(EventRegistry, ListenersByEvent) {
   EventRegistry events;
   long a = events.listen("menu-event");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/minisign.hpp"
+#include "fileio/atomic_replace.hpp"
 
 namespace plumo::desktop {
 namespace {
@@ -138,29 +139,13 @@ void verify_release(const UpdaterSettings& s, const Release& release, std::strin
 }
 
 void replace_executable(const std::filesystem::path& target, std::string_view bytes) {
+  fileio::ReplaceOptions options;
+  options.mode = 0755;
   struct stat st;
-  mode_t mode = 0755;
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".update.XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw UpdateError(kNotInstalled);
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (::stat(target.c_str(), &st) == 0) options.mode = st.st_mode & 07777;
+  try {
+    fileio::replace_file(target.native(), bytes, options);
+  } catch (const fileio::ReplaceError&) {
     throw UpdateError(kNotInstalled);
   }
 }

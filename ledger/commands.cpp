@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "ledger/linked_file.hpp"
-#include "ledger/pending_files.hpp"
 
 namespace plumo::ledger {
 namespace {
@@ -69,6 +68,8 @@ json ledger_pick(const json& args, const Environment& env) {
     if (answer.kind != DialogAnswer::Kind::path) throw LedgerError(messages::access);
     const std::string& path = answer.path;
     std::string file_name = name(path);
+    // Its lock file could never be created, so it could never be saved.
+    if (file_name.size() > kMaxLinkedName) throw LedgerError(messages::name_too_long);
     // A pick never replaces a file, even one the save dialog offered to.
     if (create) store(path, text, std::nullopt);
     std::string content = read_text(path);
@@ -105,9 +106,4 @@ json ledger_forget(const json&, const Environment& env) {
     return nullptr;
   });
 }
-
-void install_termination_cleanup() { pending_files::install_handlers(); }
-
-void release_pending_files() noexcept { pending_files::release_all(); }
-
 }  // namespace plumo::ledger

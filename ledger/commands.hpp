@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace plumo::ledger {
+#include "ledger/errors.hpp"
 
-// The one failure type of this folder; what() is the user's message, unchanged.
-class LedgerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace plumo::ledger {
 
 // What the user chose in a file dialog.
 struct DialogAnswer {
@@ -77,17 +73,5 @@ nlohmann::json ledger_forget(const nlohmann::json& args, const Environment& env)
 
 // The arguments arrive checked by the command dispatcher, which refuses a
 // missing or mistyped one before a command runs.
-
-// Makes sure a termination signal (SIGTERM, SIGINT, SIGHUP) or an exit while a
-// write runs removes that write's temporary file and lock file. Call once at
-// start-up after any other handlers for these signals are installed: the
-// handler chains to the one it replaced (or re-raises with the default
-// action). Safe to call more than once.
-void install_termination_cleanup();
-
-// The same clean-up for a handler of the app's own: async-signal-safe. After
-// it, every write that is still running or starts later fails without
-// touching the ledger.
-void release_pending_files() noexcept;
 
 }  // namespace plumo::ledger

@@ -78,6 +78,9 @@ TEST_F(Commands, AFailedOrCancelledPickKeepsTheEarlierLink) {
   const std::string earlier = read_file(link_file());
   write_file(at("taken.csv"), "someone's file");
   write_file(at("huge.csv"), ledger_text(kSizeLimit + 1));
+  // One byte past what a lock file name can hold.
+  const std::string too_long = std::string(kMaxLinkedName - 3, 'n') + ".csv";
+  write_file(at(too_long), small_ledger());
 
   struct Case {
     bool create;
@@ -94,6 +97,8 @@ TEST_F(Commands, AFailedOrCancelledPickKeepsTheEarlierLink) {
       {false, "", DialogAnswer::chosen(at("huge.csv")), messages::not_regular},
       {true, kHeader, DialogAnswer::chosen(at("new.csv")), messages::not_ledger},
       {true, small_ledger(), DialogAnswer::chosen(at("taken.csv")), messages::name_taken},
+      {false, "", DialogAnswer::chosen(at(too_long)), messages::name_too_long},
+      {true, small_ledger(), DialogAnswer::chosen(at("m" + too_long)), messages::name_too_long},
   };
   for (const auto& c : cases) {
     answer_ = c.answer;
@@ -107,7 +112,18 @@ TEST_F(Commands, AFailedOrCancelledPickKeepsTheEarlierLink) {
     EXPECT_EQ(read_file(link_file()), earlier);
   }
   EXPECT_EQ(read_file(at("taken.csv")), "someone's file");
-  EXPECT_EQ(entries(), (std::vector<std::string>{"config", "first.csv", "huge.csv", "taken.csv"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"config", "first.csv", "huge.csv", too_long, "taken.csv"}));
+}
+
+TEST_F(Commands, TheLongestLinkableNameIsSavedUnderItsLock) {
+  const std::string longest = std::string(kMaxLinkedName - 4, 'n') + ".csv";
+  answer_ = DialogAnswer::chosen(at(longest));
+  ledger_pick({{"create", true}, {"text", small_ledger()}}, env_);
+  const std::string next = small_ledger("next");
+  EXPECT_EQ(ledger_write({{"expected", digest(small_ledger())}, {"text", next}}, env_), nullptr);
+  EXPECT_EQ(read_file(at(longest)), next);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"config", longest}));
 }
 
 TEST_F(Commands, ReadAndWriteNeedALink) {

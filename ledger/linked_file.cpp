@@ -1,25 +1,24 @@
 #include "ledger/linked_file.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <thread>
 
+#include "fileio/atomic_replace.hpp"
+#include "fileio/descriptor.hpp"
+#include "fileio/pending_files.hpp"
+#include "fileio/regular_file.hpp"
 #include "ledger/digest.hpp"
-#include "ledger/pending_files.hpp"
 
 namespace plumo::ledger {
 namespace {
@@ -122,111 +121,8 @@ std::string folder_of(std::string_view path) {
   return std::string(path.substr(0, end));
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Writes in pieces and starts each piece's write-back at once, so that the
-// device is busy while the rest is still copied and the final flush waits
-// less.
-bool write_all(int fd, std::string_view bytes) {
-  constexpr std::size_t kPiece = 2 * 1024 * 1024;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  off_t offset = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left < kPiece ? left : kPiece);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // Only a hint; the fsync that follows is what counts.
-    ::sync_file_range(fd, offset, n, SYNC_FILE_RANGE_WRITE);
-    p += n;
-    offset += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A rename is durable only once its folder is flushed as well.
-bool flush_folder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder we may write in but not list cannot be opened to flush; the
-  // rename has already happened, so that must not turn into a failure.
-  if (fd < 0) return errno == EACCES || errno == EPERM;
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  // Some file systems cannot flush a folder; their renames are as durable as
-  // they get.
-  return rc == 0 || err == EINVAL || err == ENOTSUP;
-}
-
-void random_letters(char* out, std::size_t count) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::array<unsigned char, 16> bytes{};
-  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-    thread_local std::mt19937_64 fallback{std::random_device{}()};
-    for (auto& b : bytes) b = static_cast<unsigned char>(fallback());
-  }
-  // 248 is the largest multiple of 62 below 256: keeps the letters uniform.
-  std::size_t used = 0;
-  for (unsigned char b : bytes) {
-    if (used == count) break;
-    if (b >= 248) continue;
-    out[used++] = alphabet[b % 62];
-  }
-  while (used < count) out[used++] = alphabet[0];
-}
-
-// Creates ".tmp" + six random letters or digits in the folder, owner-only.
-int create_temporary(const std::string& folder, PendingFile& file, std::string& path) {
-  path = folder;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path += ".tmpXXXXXX";
-  char* letters = path.data() + path.size() - 6;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    random_letters(letters, 6);
-    int error = 0;
-    int fd = file.create(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600, PendingFile::Kind::temporary,
-                         &error);
-    if (fd >= 0) return fd;
-    if (error != EEXIST) return -1;
-  }
-  return -1;
-}
+using fileio::Descriptor;
+using fileio::PendingFile;
 
 }  // namespace
 
@@ -255,57 +151,34 @@ namespace {
 
 // Opens a linked file for reading: a regular file within the limit, not
 // reached through a symbolic link, and the very file whose status was taken.
-Descriptor open_for_reading(std::string_view path_view) {
-  if (has_nul(path_view)) fail(messages::access);
-  const std::string path(path_view);
-  struct stat looked;
-  if (::lstat(path.c_str(), &looked) != 0) fail(messages::access);
-  if (!S_ISREG(looked.st_mode) || looked.st_size > static_cast<off_t>(kSizeLimit)) {
-    fail(messages::not_regular);
+Descriptor open_for_reading(std::string_view path) {
+  if (has_nul(path)) fail(messages::access);
+  try {
+    Descriptor fd = fileio::open_regular(std::string(path), kSizeLimit,
+                                         [] { reach(detail::Stage::read_looked); });
+    reach(detail::Stage::read_opened);
+    return fd;
+  } catch (const fileio::ReadError& e) {
+    fail(e.kind == fileio::ReadError::Kind::not_regular ? messages::not_regular : messages::access);
   }
-  reach(detail::Stage::read_looked);
-  // No following a link that appeared since, and no waiting on a FIFO.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) fail(errno == ELOOP ? messages::not_regular : messages::access);
-  struct stat opened;
-  if (::fstat(fd.get(), &opened) != 0) fail(messages::access);
-  if (!S_ISREG(opened.st_mode) || opened.st_dev != looked.st_dev ||
-      opened.st_ino != looked.st_ino || opened.st_size > static_cast<off_t>(kSizeLimit)) {
-    fail(messages::not_regular);
-  }
-  reach(detail::Stage::read_opened);
-  return fd;
 }
 
 // Never more than the limit plus one byte, however the file grows meanwhile.
 constexpr std::size_t kReadBound = kSizeLimit + 1;
+
+std::string read_at_most(int fd, std::size_t most) {
+  try {
+    return fileio::read_at_most(fd, most);
+  } catch (const fileio::ReadError&) {
+    fail(messages::access);
+  }
+}
 
 ssize_t read_some(int fd, void* into, std::size_t size) {
   while (true) {
     ssize_t n = ::read(fd, into, size);
     if (n >= 0 || errno != EINTR) return n;
   }
-}
-
-// Reads to the end of the file but never more than `most` bytes, starting
-// from the size the file has now plus one byte, to notice growth.
-std::string read_at_most(int fd, std::size_t most) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) fail(messages::access);
-  std::string bytes(std::min(static_cast<std::size_t>(st.st_size) + 1, most), '\0');
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == bytes.size()) {
-      if (bytes.size() == most) break;
-      bytes.resize(std::min(bytes.size() * 2, most));
-    }
-    ssize_t n = read_some(fd, bytes.data() + filled, bytes.size() - filled);
-    if (n < 0) fail(messages::access);
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  bytes.resize(filled);
-  return bytes;
 }
 
 // read_text's checks and outcome without keeping the text: its digest. The
@@ -368,7 +241,7 @@ void store(std::string_view path_view, std::string_view text,
   const std::string folder = folder_of(path);
   if (folder.empty()) fail(messages::access);
 
-  // Declared first so that it is removed last, after the temporary file.
+  // Held until the end, so that it is removed after the temporary file.
   PendingFile lock;
   {
     std::string lock_path = folder;
@@ -382,45 +255,33 @@ void store(std::string_view path_view, std::string_view text,
   }
   reach(detail::Stage::store_locked);
 
-  PendingFile temporary;
-  std::string temporary_path;
-  Descriptor fd(create_temporary(folder, temporary, temporary_path));
-  if (fd.get() < 0) fail(messages::access);
-  if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.close()) fail(messages::access);
-  reach(detail::Stage::store_flushed);
-
-  if (expected) {
+  Descriptor old_file;
+  fileio::ReplaceOptions options;
+  // Without an expected digest the file is new: never over an existing one.
+  options.no_replace = !expected;
+  options.before_rename = [&] {
+    reach(detail::Stage::store_flushed);
     // Still the version the caller last saw? Exact comparison, case included.
     // (read_text's checks and messages, without holding the old text)
-    Descriptor old_file;
-    if (digest_of_file(path, &old_file) != *expected) fail(messages::changed);
+    if (expected && digest_of_file(path, &old_file) != *expected) fail(messages::changed);
     reach(detail::Stage::store_checked);
-    if (::rename(temporary_path.c_str(), path.c_str()) != 0) fail(messages::access);
-    temporary.keep();
-    // The old file is freed with its last reference, which for a large file
-    // takes a while; let that happen off the caller's path.
+  };
+  options.after_rename = [] { reach(detail::Stage::store_renamed); };
+  try {
+    fileio::replace_file(path, text, options);
+  } catch (const fileio::ReplaceError& e) {
+    fail(e.step == fileio::ReplaceError::Step::exists ? messages::name_taken : messages::access);
+  }
+  // The old file is freed with its last reference, which for a large file
+  // takes a while; let that happen off the caller's path.
+  if (old_file.get() >= 0) {
     const int old_fd = old_file.release();
     try {
       std::thread([old_fd] { ::close(old_fd); }).detach();
     } catch (...) {
       ::close(old_fd);
     }
-  } else {
-    reach(detail::Stage::store_checked);
-    // Never over an existing file: an exclusive rename, or a hard link where
-    // the file system has no such rename.
-    if (::renameat2(AT_FDCWD, temporary_path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
-        0) {
-      temporary.keep();
-    } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-      if (::link(temporary_path.c_str(), path.c_str()) != 0) fail(messages::name_taken);
-      temporary.remove();
-    } else {
-      fail(messages::name_taken);
-    }
   }
-  reach(detail::Stage::store_renamed);
-  if (!flush_folder(folder)) fail(messages::access);
 }
 
 std::filesystem::path reference(const std::filesystem::path& config_dir) {
@@ -461,24 +322,21 @@ void remember_link(const std::filesystem::path& config_dir, std::string_view pat
   const std::filesystem::path link = reference(config_dir);
   if (has_nul(path) || !valid_utf8(path)) fail(messages::access);
   const std::string json = nlohmann::json(std::string(path)).dump();
-  const std::string folder = link.parent_path().native();
-  PendingFile temporary;
-  std::string temporary_path;
-  Descriptor fd(create_temporary(folder, temporary, temporary_path));
-  if (fd.get() < 0) fail(messages::access);
+  fileio::ReplaceOptions options;
   // Flushed too, so that a power loss cannot leave an empty link behind the
   // flushed rename.
-  if (!write_all(fd.get(), json) || ::fsync(fd.get()) != 0 || !fd.close()) fail(messages::access);
-  reach(detail::Stage::link_written);
-  if (::rename(temporary_path.c_str(), link.c_str()) != 0) fail(messages::access);
-  temporary.keep();
-  if (!flush_folder(folder)) fail(messages::access);
+  options.before_rename = [] { reach(detail::Stage::link_written); };
+  try {
+    fileio::replace_file(link.native(), json, options);
+  } catch (const fileio::ReplaceError&) {
+    fail(messages::access);
+  }
 }
 
 void forget_link(const std::filesystem::path& config_dir) {
   const std::filesystem::path link = reference(config_dir);
   if (::unlink(link.c_str()) != 0 && errno != ENOENT) fail(messages::access);
-  if (!flush_folder(link.parent_path().native())) fail(messages::access);
+  if (!fileio::flush_folder(link.parent_path().native())) fail(messages::access);
 }
 
 }  // namespace plumo::ledger

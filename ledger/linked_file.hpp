@@ -12,27 +12,18 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/commands.hpp"
+#include "ledger/errors.hpp"
 
 namespace plumo::ledger {
-
-namespace messages {
-inline constexpr const char* access =
-    "Could not access the linked CSV. Check the folder and its permissions.";
-inline constexpr const char* not_csv = "Select a .csv file.";
-inline constexpr const char* not_regular = "Select a regular CSV file up to 15 MB.";
-inline constexpr const char* too_large = "The CSV exceeds 15 MB.";
-inline constexpr const char* not_ledger = "Expected a full Plumo Budget CSV up to 15 MB.";
-inline constexpr const char* locked =
-    "Cannot lock this folder. Check write access or wait for the other editor.";
-inline constexpr const char* changed = "The CSV changed. Check it again before saving.";
-inline constexpr const char* name_taken = "Choose a new name or open the existing file.";
-}  // namespace messages
 
 // 15 MB: the bound of a file that is read and of a text that is saved.
 inline constexpr std::size_t kSizeLimit = 15 * 1024 * 1024;
 
 inline constexpr const char* kLinkFileName = "linked-ledger.json";
+
+// The longest file name that can be linked: its lock file's name,
+// "." + name + ".plumobudget.lock", must stay within the 255-byte limit.
+inline constexpr std::size_t kMaxLinkedName = 237;
 
 // The file name of a linked path: absolute, its last component UTF-8 and
 // ending in ".csv" in any letter case. Returned with its letters unchanged.

@@ -2,10 +2,11 @@
 // while a write runs (our files must go), and by SIGKILL at random points
 // (the ledger must stay whole, and a later write must work).
 
-#include "ledger/pending_files.hpp"
+#include "fileio/pending_files.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -60,7 +61,7 @@ TEST_F(Ended, TerminationSignalRemovesTheWritersFiles) {
       pid_t pid = ::fork();
       if (pid == 0) {
         ::signal(sig, SIG_DFL);
-        install_termination_cleanup();
+        fileio::pending_files::install_handlers();
         detail::set_test_hook([&](Stage s) {
           if (s != stage) return;
           (void)!::write(ready[1], "x", 1);
@@ -87,8 +88,8 @@ TEST_F(Ended, TerminationSignalRemovesTheWritersFiles) {
 TEST_F(Ended, HandlerPassesTheSignalToTheOneItReplaced) {
   int status = in_child([&] {
     ::signal(SIGTERM, [](int) { ::_exit(42); });
-    install_termination_cleanup();
-    install_termination_cleanup();  // a second call does not chain to itself
+    fileio::pending_files::install_handlers();
+    fileio::pending_files::install_handlers();  // a second call does not chain to itself
     detail::set_test_hook([](Stage s) {
       if (s == Stage::store_flushed) ::raise(SIGTERM);
     });
@@ -102,7 +103,7 @@ TEST_F(Ended, HandlerPassesTheSignalToTheOneItReplaced) {
 
 TEST_F(Ended, ExitWhileAWriteRunsRemovesItsFilesAndStopsIt) {
   int status = in_child([&] {
-    install_termination_cleanup();
+    fileio::pending_files::install_handlers();
     std::atomic<bool> parked{false};
     detail::set_test_hook([&](Stage s) {
       if (s != Stage::store_flushed) return;
@@ -125,9 +126,26 @@ TEST_F(Ended, ExitWhileAWriteRunsRemovesItsFilesAndStopsIt) {
   EXPECT_EQ(read_file(target_), old_);
 }
 
+// A file-size limit must fail the write, not end the process mid-write with
+// its lock and temporary file left behind.
+TEST_F(Ended, FileSizeLimitFailsTheWriteAndCleansUp) {
+  const std::string bigger = ledger_text(64 * 1024);
+  int status = in_child([&] {
+    fileio::pending_files::install_handlers();
+    struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool refused = message_of([&] { store(target_, bigger, digest(old_)); }) == messages::access;
+    ::_exit(refused ? 0 : 3);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(target_), old_);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Budget.csv"});
+}
+
 TEST_F(Ended, AfterReleaseNoWriteStarts) {
   int status = in_child([&] {
-    release_pending_files();
+    fileio::pending_files::release_all();
     std::string message = message_of([&] { store(target_, new_, digest(old_)); });
     ::_exit(message == messages::locked ? 0 : 1);
   });

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace plumo::ledger {
+namespace plumo::fileio {
 
 class PendingFile {
  public:
@@ -47,8 +47,11 @@ namespace pending_files {
 void release_all() noexcept;
 
 // Installs handlers for SIGTERM, SIGINT and SIGHUP that call release_all and
-// then pass the signal on, plus an exit hook doing the same.
+// then pass the signal on, plus an exit hook doing the same, and ignores
+// SIGXFSZ so that a file-size limit fails the write instead of the process.
+// Call once at start-up after any other handlers for these signals; safe to
+// call more than once.
 void install_handlers();
 
 }  // namespace pending_files
-}  // namespace plumo::ledger
+}  // namespace plumo::fileio

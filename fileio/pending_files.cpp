@@ -1,4 +1,4 @@
-#include "ledger/pending_files.hpp"
+#include "fileio/pending_files.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace plumo::ledger {
+namespace plumo::fileio {
 namespace {
 
 // A slot moves free -> creating -> owned -> removing -> free. The signal
@@ -186,6 +186,10 @@ void release_all() noexcept {
 void install_handlers() {
   static std::mutex mutex;
   std::lock_guard<std::mutex> guard(mutex);
+  // A file-size limit would otherwise end the process in the middle of a
+  // write, leaving its files behind; ignored, the write fails with EFBIG and
+  // cleans up like any failed write.
+  ::signal(SIGXFSZ, SIG_IGN);
   static bool exit_hook = false;
   if (!exit_hook) {
     std::atexit(release_at_exit);
@@ -210,4 +214,4 @@ void install_handlers() {
 }
 
 }  // namespace pending_files
-}  // namespace plumo::ledger
+}  // namespace plumo::fileio
