@@ -9,6 +9,27 @@ struct Bound {
   MenuActions actions;
 };
 
+// The predefined items' actions: each runs one of MenuActions, or the web
+// view's editing command.
+struct Predefined {
+  const char* name;
+  std::function<void()> MenuActions::*run;
+  const char* editing_command;
+};
+const Predefined kPredefined[] = {
+    {"about", &MenuActions::about, nullptr},
+    {"quit", &MenuActions::quit, nullptr},
+    {"minimize", &MenuActions::minimize, nullptr},
+    {"zoom", &MenuActions::zoom, nullptr},
+    {"close-window", &MenuActions::close_window, nullptr},
+    {"undo", nullptr, "Undo"},
+    {"redo", nullptr, "Redo"},
+    {"cut", nullptr, "Cut"},
+    {"copy", nullptr, "Copy"},
+    {"paste", nullptr, "Paste"},
+    {"select-all", nullptr, "SelectAll"},
+};
+
 }  // namespace
 
 const std::vector<Submenu>& menu_layout() {
@@ -76,67 +97,22 @@ std::string build_menu(GtkApplication* app, MenuActions actions,
   g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(menu_event));
   g_object_unref(menu_event);
 
-  struct Simple {
-    const char* name;
-    void (*run)(Bound*);
-  };
-  static const Simple simple[] = {
-      {"about",
-       [](Bound* b) {
-         if (b->actions.about) b->actions.about();
-       }},
-      {"quit",
-       [](Bound* b) {
-         if (b->actions.quit) b->actions.quit();
-       }},
-      {"minimize",
-       [](Bound* b) {
-         if (b->actions.minimize) b->actions.minimize();
-       }},
-      {"zoom",
-       [](Bound* b) {
-         if (b->actions.zoom) b->actions.zoom();
-       }},
-      {"close-window",
-       [](Bound* b) {
-         if (b->actions.close_window) b->actions.close_window();
-       }},
-      {"undo",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("Undo");
-       }},
-      {"redo",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("Redo");
-       }},
-      {"cut",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("Cut");
-       }},
-      {"copy",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("Copy");
-       }},
-      {"paste",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("Paste");
-       }},
-      {"select-all",
-       [](Bound* b) {
-         if (b->actions.edit) b->actions.edit("SelectAll");
-       }},
-  };
-  for (const auto& s : simple) {
-    GSimpleAction* action = g_simple_action_new(s.name, nullptr);
+  for (const auto& p : kPredefined) {
+    GSimpleAction* action = g_simple_action_new(p.name, nullptr);
     struct Ctx {
       Bound* bound;
-      void (*run)(Bound*);
+      const Predefined* item;
     };
-    auto* ctx = new Ctx{bound, s.run};
+    auto* ctx = new Ctx{bound, &p};
     g_signal_connect_data(
         action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
           auto* c = static_cast<Ctx*>(data);
-          c->run(c->bound);
+          const MenuActions& actions = c->bound->actions;
+          if (c->item->editing_command) {
+            if (actions.edit) actions.edit(c->item->editing_command);
+          } else if (const auto& run = actions.*(c->item->run)) {
+            run();
+          }
         }),
         ctx, [](gpointer p, GClosure*) { delete static_cast<Ctx*>(p); }, GConnectFlags(0));
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));

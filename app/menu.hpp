@@ -1,8 +1,7 @@
-// The native menu bar. The application menu comes first (it is the macOS
-// application menu on other systems), Cmd accelerators become Ctrl, and the
-// items that exist only on macOS (Services, Hide, Hide Others, Show All) are
-// left out. Own items send "menu-event" with their id; predefined items act
-// themselves, the Edit items on the web view.
+// The native menu bar, built once from menu_layout(): the application menu
+// ("About Plumo Budget", "Quit Plumo Budget") first, then File, Edit, View,
+// Transaction, Window and Help. Own items send "menu-event" with their id;
+// predefined items act themselves, the Edit items on the web view.
 #pragma once
 
 #include <gtk/gtk.h>

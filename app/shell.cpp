@@ -3,61 +3,20 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <iostream>
 
-#include "app/menu.hpp"
-#include "config/permissions.hpp"
+#include "app/bridge_services.hpp"
+#include "app/menu_actions.hpp"
+#include "app/restart.hpp"
+#include "app/window_icon.hpp"
 #include "desktop/dialogs.hpp"
 #include "fileio/pending_files.hpp"
 #include "ledger/commands.hpp"
 
-// From the compiled icon resource (icon_resources.cpp).
-void plumo_icons_register_resource();
-
 namespace plumo::app {
 namespace {
 
-// The window icon: the application identifier's icon from the compiled-in
-// resource, which holds it in the icon theme's layout.
-void install_window_icon(const std::string& identifier) {
-  static bool registered = false;
-  if (!registered) {
-    plumo_icons_register_resource();
-    registered = true;
-  }
-  if (GdkDisplay* display = gdk_display_get_default())
-    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), "/plumo/icons");
-  gtk_window_set_default_icon_name(identifier.c_str());
-}
-
 using nlohmann::json;
-
-std::filesystem::path self_executable() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : p;
-}
-
-std::vector<std::pair<std::string, std::vector<std::string>>> filters_of(const json& args) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> out;
-  if (!args.is_object() || !args.contains("filters") || !args["filters"].is_array()) return out;
-  for (const auto& f : args["filters"]) {
-    if (!f.is_object() || !f.contains("name") || !f["name"].is_string()) continue;
-    std::vector<std::string> exts;
-    if (f.contains("extensions") && f["extensions"].is_array())
-      for (const auto& e : f["extensions"])
-        if (e.is_string()) exts.push_back(e.get<std::string>());
-    out.emplace_back(f["name"].get<std::string>(), exts);
-  }
-  return out;
-}
-
-std::string string_arg(const json& args, const char* key) {
-  if (!args.is_object() || !args.contains(key) || !args[key].is_string())
-    throw std::runtime_error(std::string("The ") + key + " is missing.");
-  return args[key].get<std::string>();
-}
 
 ledger::DialogAnswer to_answer(const desktop::FileDialogResult& r) {
   if (r.cancelled) return ledger::DialogAnswer::cancelled();
@@ -69,18 +28,17 @@ ledger::DialogAnswer to_answer(const desktop::FileDialogResult& r) {
 
 Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
     : app_(app), context_(std::move(context)), options_(std::move(options)), pool_(4) {
-  updater_.endpoint = context_.config.updater.endpoints.front();
-  updater_.pubkey = context_.config.updater.pubkey;
-  updater_.require_signed_version = context_.config.updater.require_signed_version;
-  updater_.current = context_.config.version;
-  updater_.install_path = self_executable();
-
   dispatcher_ = std::make_unique<Dispatcher>(commands(), pool_);
   bridge_ = std::make_unique<desktop::Bridge>(
       context_.config.grants, [this](desktop::Call&& call, desktop::Reply reply) {
         return (*dispatcher_)(std::move(call), std::move(reply));
       });
-  add_services();
+  add_bridge_services(*bridge_, ServiceHost{pool_, context_.config.grants, picked_, events_,
+                                            [this] { return window_->window(); },
+                                            [this] {
+                                              restart_ = true;
+                                              quit();
+                                            }});
 
   const std::string& id = context_.config.identifier;
   desktop::WindowOptions w;
@@ -94,8 +52,7 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
   w.dev_url = context_.config.dev_url;  // development builds only
 #endif
   w.open_external = [this](const std::string& uri) {
-    if (!config::url_in_scope(context_.config.grants, uri)) return;
-    g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+    open_in_browser(context_.config.grants, uri);
   };
   w.on_page_loaded = [this] {
     events_.clear();
@@ -143,166 +100,14 @@ std::vector<CommandSpec> Shell::commands() {
   return command_table(std::move(b));
 }
 
-void Shell::add_services() {
-  using desktop::Reply;
-  bridge_->add_service("plugin:dialog|save", [this](const json& args, Reply reply) {
-    desktop::FileDialogOptions o;
-    o.save = true;
-    if (args.is_object() && args.contains("defaultPath") && args["defaultPath"].is_string()) {
-      std::filesystem::path suggested = args["defaultPath"].get<std::string>();
-      o.suggested_name = suggested.filename().string();
-      std::error_code ec;
-      if (suggested.is_absolute() && std::filesystem::is_directory(suggested.parent_path(), ec))
-        o.folder = suggested.parent_path().string();
-    }
-    o.filters = filters_of(args);
-    desktop::show_file_dialog(window_->window(), o, [this, reply](desktop::FileDialogResult r) {
-      if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);
-      picked_.grant(r.paths.front());
-      reply.ok(r.paths.front());
-    });
-  });
-  bridge_->add_service("plugin:dialog|open", [this](const json& args, Reply reply) {
-    desktop::FileDialogOptions o;
-    o.filters = filters_of(args);
-    o.multiple = args.is_object() && args.value("multiple", false) == true;
-    bool multiple = o.multiple;
-    desktop::show_file_dialog(window_->window(), o,
-                              [this, reply, multiple](desktop::FileDialogResult r) {
-                                if (r.cancelled || r.paths.empty()) return reply.ok(nullptr);
-                                for (const auto& p : r.paths) picked_.grant(p);
-                                reply.ok(multiple ? json(r.paths) : json(r.paths.front()));
-                              });
-  });
-  bridge_->add_service("plugin:fs|read_text_file", [this](const json& args, Reply reply) {
-    std::string path = string_arg(args, "path");
-    if (!picked_.allows(path))
-      return reply.fail("This file was not chosen in a dialog, so it cannot be read.");
-    pool_.spawn([path, reply] {
-      try {
-        reply.ok(desktop::read_text_file(path));
-      } catch (const std::exception& e) {
-        reply.fail(e.what());
-      }
-    });
-  });
-  bridge_->add_service("plugin:fs|write_text_file", [this](const json& args, Reply reply) {
-    std::string path = string_arg(args, "path");
-    std::string text = string_arg(args, "text");
-    if (!picked_.allows(path))
-      return reply.fail("This file was not chosen in a dialog, so it cannot be saved.");
-    pool_.spawn([path, text = std::move(text), reply] {
-      try {
-        desktop::write_text_file(path, text);
-        reply.ok(nullptr);
-      } catch (const std::exception& e) {
-        reply.fail(e.what());
-      }
-    });
-  });
-  bridge_->add_service("plugin:event|listen", [this](const json& args, Reply reply) {
-    reply.ok(events_.listen(string_arg(args, "event")));
-  });
-  bridge_->add_service("plugin:event|unlisten", [this](const json& args, Reply reply) {
-    if (!args.is_object() || !args.contains("id") || !args["id"].is_number_integer())
-      return reply.fail("The listener id is missing.");
-    events_.unlisten(string_arg(args, "event"), args["id"].get<long>());
-    reply.ok(nullptr);
-  });
-  bridge_->add_service("plugin:opener|open_url", [this](const json& args, Reply reply) {
-    std::string url = string_arg(args, "url");
-    if (!config::url_in_scope(context_.config.grants, url))
-      return reply.fail("This address is not allowed.");
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      g_clear_error(&error);
-      return reply.fail("Could not open the address in your browser.");
-    }
-    reply.ok(nullptr);
-  });
-  bridge_->add_service("plugin:process|restart", [this](const json&, Reply) {
-    restart_ = true;
-    quit();
-  });
-}
-
-void Shell::add_updater() {
-  using desktop::Reply;
-  bridge_->add_service("plugin:updater|check", [this](const json& args, Reply reply) {
-    long timeout = 20000;
-    if (args.is_object() && args.contains("timeout") && args["timeout"].is_number()) {
-      timeout = static_cast<long>(args["timeout"].get<double>());
-      if (timeout <= 0) timeout = 20000;
-    }
-    pool_.spawn([this, timeout, reply] {
-      try {
-        auto release = desktop::check_for_update(updater_, timeout);
-        {
-          std::lock_guard lock(update_mutex_);
-          offered_ = release;
-        }
-        if (!release) return reply.ok(nullptr);
-        json out = {{"version", release->version}, {"currentVersion", updater_.current.text()}};
-        if (!release->date.empty()) out["date"] = release->date;
-        if (!release->body.empty()) out["body"] = release->body;
-        reply.ok(out);
-      } catch (const std::exception& e) {
-        reply.fail(e.what());
-      }
-    });
-  });
-  bridge_->add_service(
-      "plugin:updater|download_and_install", [this](const json& args, Reply reply) {
-        std::string version = string_arg(args, "version");
-        std::optional<desktop::Release> release;
-        {
-          std::lock_guard lock(update_mutex_);
-          release = offered_;
-        }
-        if (!release || release->version != version)
-          return reply.fail("Check for updates again before installing.");
-        pool_.spawn([this, release = *release, reply] {
-          try {
-            auto last = std::make_shared<std::chrono::steady_clock::time_point>();
-            desktop::download_and_install(
-                updater_, release,
-                [this, last](std::uint64_t done, std::optional<std::uint64_t> total) {
-                  auto now = std::chrono::steady_clock::now();
-                  if (now - *last < std::chrono::milliseconds(100) && (!total || done < *total))
-                    return;
-                  *last = now;
-                  json payload = {{"downloaded", done},
-                                  {"total", total ? json(*total) : json(nullptr)}};
-                  desktop::run_on_main([this, payload] { emit("updater-progress", payload); });
-                });
-            reply.ok(nullptr);
-          } catch (const std::exception& e) {
-            reply.fail(e.what());
-          }
-        });
-      });
-}
-
 void Shell::setup() {
-  add_updater();
-  MenuActions actions;
-  actions.menu_event = [this](const std::string& id) { emit("menu-event", id); };
-  actions.about = [this] {
-    gtk_show_about_dialog(window_->window(), "program-name", "Plumo Budget", "version", "1.0.4",
-                          nullptr);
-  };
-  actions.quit = [this] { quit(); };
-  actions.minimize = [this] { gtk_window_minimize(window_->window()); };
-  actions.zoom = [this] {
-    if (gtk_window_is_maximized(window_->window()))
-      gtk_window_unmaximize(window_->window());
-    else
-      gtk_window_maximize(window_->window());
-  };
-  actions.close_window = [this] { gtk_window_close(window_->window()); };
-  actions.edit = [this](const char* command) {
-    webkit_web_view_execute_editing_command(window_->view(), command);
-  };
+  updater_ = std::make_unique<UpdaterServices>(
+      context_.config, pool_,
+      [this](const std::string& event, const json& payload) { emit(event, payload); });
+  updater_->add_to(*bridge_);
+  MenuActions actions = window_menu_actions(
+      context_.config, [this]() -> desktop::MainWindow& { return *window_; }, [this] { quit(); },
+      [this](const std::string& id) { emit("menu-event", id); });
   std::string error = build_menu(app_, std::move(actions));
   if (!error.empty()) {
     std::cerr << "Failed to setup app: error encountered during setup hook: " << error << std::endl;
@@ -347,14 +152,8 @@ int run(int argc, char** argv, RunOptions options) {
   Shell* shell = state.shell.release();
   bool restart = shell && shell->restart_requested();
   std::filesystem::path program = shell ? shell->install_path() : std::filesystem::path();
-  if (restart && !program.empty()) {
-    fileio::pending_files::release_all();  // exec runs no exit handlers
-    // The page's process would otherwise outlive the program it belonged to.
-    webkit_web_view_terminate_web_process(shell->window().view());
-    desktop::exec_program(program, argc, argv);
-    std::cerr << "The application could not restart." << std::endl;
-    return 101;
-  }
+  if (restart && !program.empty())
+    return restart_program(program, shell->window().view(), argc, argv);
   return status;
 }
 

@@ -1,5 +1,7 @@
-// Start-up and the running application: context, window, bridge with its
-// services, menu, updater and restart.
+// Start-up and the running application: the context, the worker pool, the
+// command dispatcher and the bridge with its services (bridge_services,
+// updater_services), the setup hook (updater, menu), the window; restart
+// after an update (restart).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,16 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 #include "app/context.hpp"
 #include "app/dispatch.hpp"
+#include "app/updater_services.hpp"
 #include "desktop/bridge.hpp"
 #include "desktop/files.hpp"
 #include "desktop/tasks.hpp"
-#include "desktop/updater.hpp"
 #include "desktop/webview.hpp"
 
 namespace plumo::app {
@@ -39,13 +39,11 @@ class Shell {
   const AppContext& context() const { return context_; }
   void emit(const std::string& event, const nlohmann::json& payload);
   bool restart_requested() const { return restart_; }
-  const std::filesystem::path& install_path() const { return updater_.install_path; }
+  const std::filesystem::path& install_path() const { return updater_->install_path(); }
   void quit();
 
  private:
   void setup();  // the setup hook: updater, menu, menu-event handler
-  void add_services();
-  void add_updater();
   std::vector<CommandSpec> commands();
 
   GtkApplication* app_;
@@ -54,9 +52,7 @@ class Shell {
   desktop::TaskPool pool_;
   desktop::PickedPaths picked_;
   desktop::EventRegistry events_;
-  desktop::UpdaterSettings updater_;
-  std::mutex update_mutex_;
-  std::optional<desktop::Release> offered_;
+  std::unique_ptr<UpdaterServices> updater_;
   std::atomic<bool> restart_{false};
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<desktop::Bridge> bridge_;
