@@ -240,7 +240,8 @@ AppConfig parse_config(std::string_view json_text, std::string_view pubkey_overr
   for (const auto& e : c.updater.endpoints)
     if (!valid_url(e) || e.rfind("https://", 0) != 0)
       throw ConfigError("updater endpoint \"" + e + "\" is not an HTTPS URL");
-  if (c.updater.pubkey.size() != 152)
+  // Empty: a build without the maker's key, which installs no update.
+  if (!c.updater.pubkey.empty() && c.updater.pubkey.size() != 152)
     throw ConfigError("updater.pubkey is not a minisign public key");
 
   const json& cap = root.value("capability", json::object());

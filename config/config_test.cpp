@@ -28,7 +28,8 @@ TEST(BuildTimeConfig, ParsesWithTheWindowAndIdentity) {
   EXPECT_TRUE(c.updater.require_signed_version);
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_TRUE(c.updater.endpoints[0].ends_with("/releases/latest.json"));
-  EXPECT_EQ(c.updater.pubkey.size(), 152u);
+  // No key is shipped in the configuration; a release build passes its own.
+  EXPECT_EQ(parse_config(build_time_json()).updater.pubkey, "");
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -60,12 +60,23 @@ void Bridge::handle(std::string_view window_label, Call&& call, Reply reply) con
     reply.fail("Command " + name + " not found");
 }
 
-bool parse_call(std::string_view json_text, Call& call) {
-  json message = json::parse(json_text, nullptr, false);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) return false;
-  call.cmd = message["cmd"].get<std::string>();
-  call.args = message.contains("args") ? message["args"] : json::object();
-  return true;
+CallParse parse_call(std::string_view json_text, Call& call) {
+  // The depth is checked while parsing, so that no deeper value is ever built
+  // (copying or dumping one recurses once per level).
+  bool too_deep = false;
+  json message = json::parse(
+      json_text,
+      [&too_deep](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxCallDepth) too_deep = true;
+        return !too_deep;
+      },
+      false);
+  if (too_deep) return CallParse::too_deep;
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
+    return CallParse::invalid;
+  call.cmd = std::move(message["cmd"].get_ref<std::string&>());
+  if (message.contains("args")) call.args = std::move(message["args"]);
+  return CallParse::ok;
 }
 
 }  // namespace plumo::desktop

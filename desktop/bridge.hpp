@@ -55,7 +55,15 @@ class Bridge {
   std::map<std::string, Service, std::less<>> services_;
 };
 
-// Parses the JSON text of a posted message {cmd, args}; false when it is not one.
-bool parse_call(std::string_view json_text, Call& call);
+// How deeply a call's arguments may nest ({"args": {"a": [..]}} is depth 3
+// at the array). The page's own calls stay far below it.
+inline constexpr int kMaxCallDepth = 32;
+
+enum class CallParse { ok, invalid, too_deep };
+inline constexpr const char* kCallTooDeep = "The command's arguments are nested too deeply.";
+
+// Parses the JSON text of a posted message {cmd, args}, moving the arguments
+// into `call` rather than copying them.
+CallParse parse_call(std::string_view json_text, Call& call);
 
 }  // namespace plumo::desktop

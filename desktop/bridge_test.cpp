@@ -99,15 +99,37 @@ TEST(Bridge, EveryCallIsAnsweredExactlyOnce) {
   EXPECT_EQ(answers, 1);
 }
 
+CallParse parse_only(const std::string& text) {
+  Call c;
+  return parse_call(text, c);
+}
+
 TEST(Bridge, ParsesPostedMessages) {
   Call c;
-  EXPECT_TRUE(parse_call(R"({"cmd":"ledger_read"})", c));
+  EXPECT_EQ(parse_call(R"({"cmd":"ledger_read"})", c), CallParse::ok);
   EXPECT_EQ(c.args, json::object());
-  EXPECT_TRUE(parse_call(R"({"cmd":"x","args":{"a":1}})", c));
+  EXPECT_EQ(parse_call(R"({"cmd":"x","args":{"a":1}})", c), CallParse::ok);
   EXPECT_EQ(c.args["a"], 1);
-  EXPECT_FALSE(parse_call(R"({"cmd":3})", c));
-  EXPECT_FALSE(parse_call(R"(["ledger_read"])", c));
-  EXPECT_FALSE(parse_call("", c));
+  for (const char* bad : {R"({"cmd":3})", R"(["ledger_read"])", ""})
+    EXPECT_EQ(parse_only(bad), CallParse::invalid) << bad;
+}
+
+// Arguments nested past the bound are refused before any deep value exists;
+// a million levels would overflow the stack of whatever recursed over them.
+TEST(Bridge, RefusesDeeplyNestedArguments) {
+  auto nested = [](int levels) {
+    return R"({"cmd":"ledger_write","args":{"text":)" + std::string(levels, '[') + "1" +
+           std::string(levels, ']') + "}}";
+  };
+  Call c;
+  EXPECT_EQ(parse_call(nested(kMaxCallDepth - 2), c), CallParse::ok);
+  EXPECT_EQ(c.args["text"].size(), 1u);
+  EXPECT_EQ(parse_only(nested(kMaxCallDepth - 1)), CallParse::too_deep);
+  EXPECT_EQ(parse_only(nested(1000000)), CallParse::too_deep);
+  std::string objects;
+  for (int i = 0; i < 1000000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(1000000, '}');
+  EXPECT_EQ(parse_only(R"({"cmd":"x","args":)" + objects + "}"), CallParse::too_deep);
 }
 
 }  // namespace

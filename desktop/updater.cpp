@@ -122,6 +122,7 @@ std::string https_get(const std::string& url, long timeout_ms, const std::string
 }
 
 std::optional<Release> check_for_update(const UpdaterSettings& s, long timeout_ms) {
+  if (s.pubkey.empty()) throw UpdateError(kUpdatesNotInThisBuild);
   std::string feed = https_get(s.endpoint, timeout_ms, s.ca_file, 1 << 20);
   return parse_feed(feed, s.current, s.target);
 }
@@ -152,6 +153,7 @@ void replace_executable(const std::filesystem::path& target, std::string_view by
 
 void download_and_install(const UpdaterSettings& s, const Release& release,
                           const Progress& progress) {
+  if (s.pubkey.empty()) throw UpdateError(kUpdatesNotInThisBuild);
   std::string bytes = https_get(release.url, 0, s.ca_file, std::size_t{1} << 30, progress);
   // Nothing is written where it could run before the signature checks out.
   verify_release(s, release, bytes);

@@ -19,9 +19,14 @@ struct UpdateError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The answer of a build made without the key that verifies releases
+// (PLUMO_UPDATER_PUBKEY): nothing could be installed, so nothing is fetched.
+inline constexpr const char* kUpdatesNotInThisBuild =
+    "Updates are not installed by this build. Get new versions from the Plumo Budget website.";
+
 struct UpdaterSettings {
   std::string endpoint;  // HTTPS only
-  std::string pubkey;
+  std::string pubkey;    // empty in a build without the maker's key
   bool require_signed_version = true;
   config::Semver current;
   std::string target = "linux-x86_64";  // the feed's platform key
@@ -44,6 +49,7 @@ using Progress = std::function<void(std::uint64_t downloaded, std::optional<std:
 std::string https_get(const std::string& url, long timeout_ms, const std::string& ca_file,
                       std::size_t max_bytes, const Progress& progress = {});
 
+// Both fail with kUpdatesNotInThisBuild, before any request, without a key.
 std::optional<Release> check_for_update(const UpdaterSettings& settings, long timeout_ms);
 
 // Verifies `bytes` against the release's signature; throws UpdateError.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "desktop/testing/https_server.hpp"
@@ -150,6 +152,29 @@ TEST_F(Updater, RefusesReleasesThatDoNotVerify) {
     EXPECT_EQ(slurp(installed), "#!/bin/sh\necho old > \"$1\"\n") << c.why;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.why;
   }
+}
+
+// A build without the maker's key offers nothing rather than downloading a
+// release it cannot verify and then reporting a bad signature.
+TEST_F(Updater, ABuildWithoutAKeySaysSoBeforeAnyRequest) {
+  publish("1.0.5", release_bytes, "timestamp:1\tfile:plumo-budget\tversion:1.0.5");
+  auto release = check_for_update(settings, 20000);
+  ASSERT_TRUE(release);
+  settings.pubkey.clear();
+  // Nothing is listening any more, so a request would fail differently.
+  settings.endpoint = "https://127.0.0.1:1/releases/latest.json";
+  release->url = "https://127.0.0.1:1/release/plumo-budget";
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { check_for_update(settings, 20000); },
+           [&] { download_and_install(settings, *release, {}); }}) {
+    try {
+      attempt();
+      ADD_FAILURE();
+    } catch (const UpdateError& e) {
+      EXPECT_STREQ(e.what(), kUpdatesNotInThisBuild);
+    }
+  }
+  EXPECT_EQ(slurp(installed), "#!/bin/sh\necho old > \"$1\"\n");
 }
 
 TEST_F(Updater, OnlyHttpsWithCheckedCertificates) {

@@ -160,9 +160,15 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   }
   Call call;
   std::string text = jsc_value_is_object(value) ? take_string(jsc_value_to_json(value, 0)) : "";
-  if (!parse_call(text, call)) {
-    answer.fail("Invalid command call");
-    return TRUE;
+  switch (parse_call(text, call)) {
+    case CallParse::ok:
+      break;
+    case CallParse::too_deep:
+      answer.fail(kCallTooDeep);
+      return TRUE;
+    case CallParse::invalid:
+      answer.fail("Invalid command call");
+      return TRUE;
   }
   self->options_.bridge->handle(self->label(), std::move(call), answer);
   return TRUE;

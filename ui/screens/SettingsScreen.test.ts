@@ -116,6 +116,13 @@ describe("updates", () => {
     await buttonNamed("Check for updates")!.trigger("click");
     await vi.waitFor(() => expect(status().text()).toBe("Unable to check for updates. Try again when you’re online."));
     expect(m!.workspace.modal).toBeNull();
+
+    // A build without the maker's key says so, instead of "try again online".
+    const notInThisBuild = "Updates are not installed by this build. Get new versions from the Plumo Budget website.";
+    fakeBridge({ "plugin:updater|check": { ok: false, error: notInThisBuild } });
+    await buttonNamed("Check for updates")!.trigger("click");
+    await vi.waitFor(() => expect(status().text()).toBe(notInThisBuild));
+    expect(m!.workspace.modal).toBeNull();
   });
 
   it("offers an update, shows an install failure in the dialog, then installs and restarts", async () => {

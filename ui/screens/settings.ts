@@ -35,6 +35,9 @@ export const updateTexts = {
   checking: "Checking for a signed update…",
   latest: "You have the latest version.",
   failed: "Unable to check for updates. Try again when you’re online.",
+  // The native updater's answer in a build without the key that verifies
+  // releases: shown as it is, since trying again online would not help.
+  notInThisBuild: "Updates are not installed by this build. Get new versions from the Plumo Budget website.",
 } as const;
 
 export const updateTimeout = 20_000;
@@ -66,7 +69,7 @@ export async function checkForUpdates(
         await relaunch();
       },
     });
-  } catch {
-    status(updateTexts.failed);
+  } catch (e) {
+    status(e instanceof Error && e.message === updateTexts.notInThisBuild ? updateTexts.notInThisBuild : updateTexts.failed);
   }
 }
