@@ -12,6 +12,7 @@
 #include "desktop/dialogs.hpp"
 #include "fileio/pending_files.hpp"
 #include "ledger/commands.hpp"
+#include "recognition/recognize.hpp"
 
 namespace plumo::app {
 namespace {
@@ -97,6 +98,13 @@ std::vector<CommandSpec> Shell::commands() {
   b.ledger_read = [env](const json& a) { return ledger::ledger_read(a, *env); };
   b.ledger_write = [env](const json& a) { return ledger::ledger_write(a, *env); };
   b.ledger_forget = [env](const json& a) { return ledger::ledger_forget(a, *env); };
+  // Recognition holds a thread for seconds: it gets blocking workers of its own.
+  auto blocking = std::make_shared<desktop::TaskPool>(2);
+  b.recognize_image = [blocking](const json& a) -> json {
+    return recognition::recognize_image(
+        a.at("image").get<std::string>(), a.at("barcode").get<bool>(),
+        [blocking](std::function<void()> job) { blocking->spawn(std::move(job)); });
+  };
   return command_table(std::move(b));
 }
 

@@ -67,6 +67,7 @@ printf '[Default Applications]\nx-scheme-handler/https=plumo-test-browser.deskto
 
 run_case interface interface.js a "$bin"
 run_case refused refused.js a "$bin"
+run_case recognize recognize.js a "$bin"
 run_case menu menu.js a "$bin"
 run_case files files.js d "$bin"
 run_case tampered tampered.js b "$bin" --tamper
