@@ -52,7 +52,17 @@ function readStored(): string | null {
   return storage.getItem(LEDGER_KEY);
 }
 
-export function commitLedger(s: BudgetState, ledger: Ledger): void {
+/**
+ * The saved text could not be read. Nothing writes over it by accident; only a
+ * confirmed replace (restoring a backup, clearing) may, once the original was
+ * offered for download.
+ */
+export function savedUnreadable(s: BudgetState): boolean {
+  return s.needsReload && s.error === budgetMessages.open;
+}
+
+/** Commits the ledger; `replace` is a confirmed replace, which may write over an unreadable saved text. */
+export function commitLedger(s: BudgetState, ledger: Ledger, replace = false): void {
   if (
     ledger.transactions.length > recordLimits.transactions ||
     ledger.recurringTransactions.length > recordLimits.schedules ||
@@ -61,7 +71,8 @@ export function commitLedger(s: BudgetState, ledger: Ledger): void {
     throw new Error(budgetMessages.limit);
   }
   if (!s.demo) {
-    if (s.needsReload) throw new Error(s.error);
+    const unreadable = savedUnreadable(s);
+    if (s.needsReload && !(replace && unreadable)) throw new Error(s.error);
     let text: string;
     try {
       const stored = readStored();
@@ -73,11 +84,13 @@ export function commitLedger(s: BudgetState, ledger: Ledger): void {
       text = JSON.stringify(toStoredLedger(ledger));
       platform().storage!.setItem(LEDGER_KEY, text);
     } catch (e) {
-      if (s.needsReload) throw e;
-      s.error = budgetMessages.save;
+      if (s.error === budgetMessages.otherWindow) throw e;
+      // A replace that could not be stored leaves the unreadable text guarded as before.
+      if (!unreadable) s.error = budgetMessages.save;
       throw new Error(budgetMessages.save);
     }
     s.lastStoredText = text;
+    s.needsReload = false;
   }
   s.data = ledger;
   s.error = "";
@@ -203,8 +216,8 @@ export function updateSettings(s: BudgetState, changes: Partial<Record<keyof Led
   commitLedger(s, { ...s.data, settings: overlay(s.data.settings, changes) as unknown as LedgerSettings });
 }
 
-export function clearAll(s: BudgetState): void {
-  commitLedger(s, { ...s.data, transactions: [], recurringTransactions: [] });
+export function clearAll(s: BudgetState, replace = false): void {
+  commitLedger(s, { ...s.data, transactions: [], recurringTransactions: [] }, replace);
 }
 
 export function withCategories(ledger: Ledger, categories: Category[]): Ledger {

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPinia, setActivePinia } from "pinia";
 import { effectScope } from "vue";
 import { resetPlatform, setPlatform } from "../core/platform";
@@ -9,6 +9,21 @@ import { useLinkedLedger } from "../link/linkedLedger";
 import { LINK_KEY } from "../link/linkRecord";
 import { useDataScreen } from "./dataScreen";
 import { dataMessages, exampleCsv, FILE_LIMIT } from "./importFile";
+import { budgetMessages } from "../core/budget";
+import { recoveryFailedMessage } from "./recovery";
+
+const offered = vi.hoisted(() => ({ texts: [] as string[], works: true }));
+vi.mock("./recovery", async (original) => {
+  const real = await original<typeof import("./recovery")>();
+  return {
+    ...real,
+    downloadRecovery: async () => {
+      if (!offered.works) return false;
+      offered.texts.push(real.recoveryText());
+      return true;
+    },
+  };
+});
 
 function memoryStorage() {
   const map = new Map<string, string>();
@@ -160,5 +175,50 @@ describe("Import & export flows", () => {
     expect(t.budget.transactions).toEqual([]);
     expect(t.budget.data.categories).toEqual(categories);
     expect(t.workspace.message).toBe("Transactions and schedules cleared");
+  });
+});
+
+describe("a saved budget that cannot be read", () => {
+  afterEach(() => {
+    resetPlatform();
+    offered.texts = [];
+    offered.works = true;
+  });
+
+  const damaged = '{"transactions": [tru';
+  const replaces: [string, (t: ReturnType<typeof setup>) => Promise<void>][] = [
+    ["restoring a backup", async (t) => {
+      await t.screen.readFile(file("backup.json", JSON.stringify({ version: 1, transactions: [], categories: t.budget.data.categories })));
+      t.screen.confirmImport();
+    }],
+    ["clearing", async (t) => t.screen.confirmClear()],
+  ];
+
+  it.each(replaces)("is written over by %s once its original was offered", async (_case, start) => {
+    const storage = memoryStorage();
+    storage.setItem("plumobudget.ledger.v1", damaged);
+    const t = setup(storage);
+    expect(t.budget.error).toBe(budgetMessages.open);
+    // Everything else still refuses to write over it.
+    expect(() => t.budget.addTransaction({ date: "2025-02-02", type: "expense", amount: 1, category: expenseCategory(t.budget).id })).toThrow(budgetMessages.open);
+    await start(t);
+    expect(t.dialog().text).toContain("its original file is offered for download first.");
+    await t.dialog().run();
+    expect(offered.texts).toEqual([damaged]);
+    expect(storage.getItem("plumobudget.ledger.v1")).not.toBe(damaged);
+    expect(t.budget.error).toBe("");
+    t.budget.addTransaction({ date: "2025-02-02", type: "expense", amount: 1, category: expenseCategory(t.budget).id });
+    expect(t.budget.transactions).toHaveLength(1);
+  });
+
+  it.each(replaces)("stays untouched by %s when its original cannot be offered", async (_case, start) => {
+    offered.works = false;
+    const storage = memoryStorage();
+    storage.setItem("plumobudget.ledger.v1", damaged);
+    const t = setup(storage);
+    await start(t);
+    await expect(t.dialog().run()).rejects.toThrow(recoveryFailedMessage);
+    expect(storage.getItem("plumobudget.ledger.v1")).toBe(damaged);
+    expect(t.budget.error).toBe(budgetMessages.open);
   });
 });

@@ -6,6 +6,7 @@ import { useWorkspace } from "../stores/workspace";
 import { useLinkedLedger } from "../link/linkedLedger";
 import { stopAutoBackup } from "../link/backupMirror";
 import { dataMessages, isReplaceKind, readChosenFile, readImport } from "./importFile";
+import { downloadRecovery, recoveryFailedMessage } from "./recovery";
 import type { ImportKind } from "./importFile";
 
 export interface ImportPreview {
@@ -88,6 +89,14 @@ export function useDataScreen() {
     });
   }
 
+  // A saved budget that cannot be read is written over only by a confirmed
+  // replace, and only after its original was offered for download.
+  const unreadableNote = " The saved budget could not be opened: its original file is offered for download first.";
+
+  async function offerOriginal(): Promise<void> {
+    if (budget.unreadable && !(await downloadRecovery(() => {}))) throw new Error(recoveryFailedMessage);
+  }
+
   const action = computed(() => (preview.value && isReplaceKind(preview.value.kind) ? "Restore backup" : "Import rows"));
 
   function confirmImport(): void {
@@ -98,7 +107,8 @@ export function useDataScreen() {
     const invalid = errors.value.length;
     const left = omitted.value;
     const text = replace
-      ? "This replaces all transactions, categories and schedules on this device. This disconnects any linked file. Save a backup of the current budget first."
+      ? "This replaces all transactions, categories and schedules on this device. This disconnects any linked file. Save a backup of the current budget first." +
+        (budget.unreadable ? unreadableNote : "")
       : `Add ${shown.added} valid rows. ${shown.duplicates} existing IDs and ${invalid} invalid rows will be skipped.` +
         (left > 0 ? ` ${left} unposted rows left out.` : "");
     workspace.open({
@@ -114,7 +124,10 @@ export function useDataScreen() {
           if (link.file || link.preview) await link.disconnect();
         }
         if (budget.data !== shown.source || budget.demo) throw new Error(dataMessages.checkBudget);
-        budget.commit(shown.data);
+        if (replace && budget.unreadable) {
+          await offerOriginal();
+          budget.replace(shown.data);
+        } else budget.commit(shown.data);
         preview.value = null;
         workspace.toast(replace ? "Backup restored" : "Import complete");
       },
@@ -127,14 +140,16 @@ export function useDataScreen() {
       title: "Clear ledger and schedules?",
       text:
         "All transactions and recurring schedules in this budget will be removed permanently. " +
-        "Categories and settings stay as they are. Any linked CSV will be disconnected and preserved.",
+        "Categories and settings stay as they are. Any linked CSV will be disconnected and preserved." +
+        (budget.unreadable ? unreadableNote : ""),
       button: "Clear ledger",
       danger: true,
       run: async () => {
         stopAutoBackup();
         if (link.file || link.preview) await link.disconnect();
         if (budget.demo) throw new Error(dataMessages.checkBudget);
-        budget.clearAll();
+        await offerOriginal();
+        budget.clearAll(budget.unreadable);
         workspace.toast("Transactions and schedules cleared");
       },
     });

@@ -60,7 +60,11 @@ export const useBudget = defineStore("budget", () => {
     totalSavings,
     balance,
 
+    /** The saved text could not be read: only `replace` and `clearAll(true)` may write over it. */
+    unreadable: computed(() => needsReload.value && error.value === core.budgetMessages.open),
     commit: (ledger: Ledger) => core.commitLedger(state, ledger),
+    /** A confirmed replace of the whole ledger. */
+    replace: (ledger: Ledger) => core.commitLedger(state, ledger, true),
     loadFromLocalStorage: (postDue = true) => core.loadLedger(state, postDue),
     sync: () => core.syncBudget(state),
     generateRecurringTransactions: (through?: string) => core.generateRecurring(state, through),
@@ -78,7 +82,7 @@ export const useBudget = defineStore("budget", () => {
       core.updateSchedule(state, id, changes as Record<string, unknown>, postNow),
     deleteRecurringTransaction: (id: string) => core.deleteSchedule(state, id),
     updateSettings: (changes: Partial<LedgerSettings>) => core.updateSettings(state, changes),
-    clearAll: () => core.clearAll(state),
+    clearAll: (replace = false) => core.clearAll(state, replace),
 
     getTransactionById: (id: string) => data.value.transactions.find((t) => t.id === id),
     getTransactionsByCategory: (category: string) => data.value.transactions.filter((t) => t.category === category),

@@ -15,10 +15,15 @@ export function recoveryText(): string {
   return JSON.stringify(older);
 }
 
-export async function downloadRecovery(toast: (text: string) => void): Promise<void> {
+export const recoveryFailedMessage = "Unable to read or download recovery data. Check site storage permissions.";
+
+/** Offers the original for saving; false (after the toast) when it could not be read or saved. */
+export async function downloadRecovery(toast: (text: string) => void): Promise<boolean> {
   try {
     await saveFile(recoveryText(), "plumo-recovery.json");
+    return true;
   } catch {
-    toast("Unable to read or download recovery data. Check site storage permissions.");
+    toast(recoveryFailedMessage);
+    return false;
   }
 }
