@@ -2,13 +2,15 @@ import { defineConfig } from "vite";
 import vue from "@vitejs/plugin-vue";
 import { fileURLToPath } from "node:url";
 import { serviceWorker } from "./shell/serviceWorkerPlugin.mjs";
+import { connectorAsset } from "../connector/servePlugin.mjs";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 
 export default defineConfig({
   root,
   base: "./",
-  plugins: [vue(), serviceWorker()],
+  // The connector asset comes first so that the offline list includes it.
+  plugins: [vue(), connectorAsset(), serviceWorker()],
   build: {
     outDir: fileURLToPath(new URL("../build/ui", import.meta.url)),
     emptyOutDir: true,
