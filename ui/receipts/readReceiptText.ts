@@ -132,17 +132,15 @@ async function readWithEngine<C>(
   };
 
   // The two stops race the reading; the first to settle decides the run.
-  let stop!: (error: Error) => void;
-  const stopped = new Promise<never>((_, reject) => (stop = reject));
-  const onAbort = () => {
+  let fail!: (error: Error) => void;
+  const stopped = new Promise<never>((_, reject) => (fail = reject));
+  const stop = (message: string) => {
     terminate();
-    stop(new Error(photoMessages.scanCancelled));
+    fail(new Error(message));
   };
+  const onAbort = () => stop(photoMessages.scanCancelled);
   signal.addEventListener("abort", onAbort, { once: true });
-  const timer = timers.setTimeout(() => {
-    terminate();
-    stop(new Error(photoMessages.timedOut));
-  }, FALLBACK_TIMEOUT_MS);
+  const timer = timers.setTimeout(() => stop(photoMessages.timedOut), FALLBACK_TIMEOUT_MS);
 
   const reading = (async () => {
     const createWorker = await setup.loadEngine();
