@@ -98,7 +98,7 @@ function median(xs: number[]) {
 const helpers = `
 window.__bench = (() => {
   const settle = () => new Promise((ok) => { const c = new MessageChannel(); c.port1.onmessage = () => ok(); c.port2.postMessage(0); });
-  const store = (name) => document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get(name);
+  const store = (name) => window.__plumoStores.get(name);
   const time = async (act) => { const t0 = performance.now(); act(); await settle(); document.body.getBoundingClientRect(); return performance.now() - t0; };
   return {
     async change() {

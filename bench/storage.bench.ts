@@ -17,8 +17,7 @@ const saveFailed = "Could not save this change. Check available device storage a
 /** Replaces the working ledger by one with n transactions (built in the page); the commit's error or "". */
 function commitSize(page: Page, n: number): Promise<string> {
   return page.evaluate((n) => {
-    const app = (document.getElementById("app") as any).__vue_app__;
-    const budget = app.config.globalProperties.$pinia._s.get("budget");
+    const budget = (window as any).__plumoStores.get("budget");
     const words = ["Groceries", "Coffee", "Rent", "Fuel", "Lunch with team", "Pharmacy", "Train pass", "Books"];
     const transactions = [];
     for (let i = 0; i < n; i++) {
@@ -45,8 +44,7 @@ function commitSize(page: Page, n: number): Promise<string> {
 /** Median time of one addTransaction, in ms. */
 function commitTime(page: Page, runs = 7): Promise<number> {
   return page.evaluate((runs) => {
-    const app = (document.getElementById("app") as any).__vue_app__;
-    const budget = app.config.globalProperties.$pinia._s.get("budget");
+    const budget = (window as any).__plumoStores.get("budget");
     const times: number[] = [];
     for (let i = 0; i < runs; i++) {
       const t0 = performance.now();

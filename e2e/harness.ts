@@ -81,9 +81,7 @@ export async function openApp(
 export function storeCall<T = unknown>(page: Page, store: string, action: string, ...args: unknown[]): Promise<T> {
   return page.evaluate(
     ([store, action, args]) => {
-      const app = (document.getElementById("app") as unknown as { __vue_app__: any }).__vue_app__;
-      const pinia = app.config.globalProperties.$pinia;
-      const s = pinia._s.get(store);
+      const s = (window as unknown as { __plumoStores: { get(id: string): any } }).__plumoStores.get(store);
       try {
         const value = typeof s[action] === "function" ? s[action](...(args as unknown[])) : s[action];
         return { ok: true, value: JSON.parse(JSON.stringify(value ?? null)) };

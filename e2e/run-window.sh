@@ -34,7 +34,7 @@ run_case() {
   mkdir -p "$home"
   {
     printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}")"
-    cat "e2e/window/$script"
+    cat e2e/window/prelude.js "e2e/window/$script"
   } >"$work/$name.js"
   local out status=0
   HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \

@@ -6,8 +6,11 @@ import "./shell/styles/base.css";
 import App from "./shell/App.vue";
 import { createAppRouter } from "./shell/router";
 import { isDesktopShell } from "./platform/bridge";
+import { exposeStores } from "./stores/storeHook";
 
-createApp(App).use(createPinia()).use(createAppRouter()).mount("#app");
+const pinia = createPinia();
+exposeStores(pinia);
+createApp(App).use(pinia).use(createAppRouter()).mount("#app");
 
 // The plain browser build keeps working offline through its service worker.
 if (import.meta.env.PROD && !isDesktopShell() && "serviceWorker" in navigator) {

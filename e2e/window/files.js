@@ -1,24 +1,10 @@
 // Native dialogs driven with real key presses: a path picked in the save dialog
 // may be written and read, others may not; ledger_pick shows its dialog from a
 // worker's call, resolves null when cancelled and links a picked file.
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-const answer = (p) => Promise.race([p, wait(8000).then(() => "no answer")]);
-const canon = (v) =>
-  v && typeof v === "object" && !Array.isArray(v)
-    ? "{" + Object.keys(v).sort().map((k) => JSON.stringify(k) + ":" + canon(v[k])).join(",") + "}"
-    : JSON.stringify(v);
-const same = (a, b) => canon(a) === canon(b);
 const dir = EXPECTED.dir;
 
 const save = call("plugin:dialog|save", { defaultPath: "backup.json", filters: [{ name: "Plumo Budget", extensions: ["json"] }] });
-await wait(1200);
-await test({ do: "rawkeys", keys: "ctrl+a" });
-await test({ do: "rawtype", text: `${dir}/backup.json` });
-await wait(300);
-await test({ do: "rawkeys", keys: "Return" });
+await answerDialog(`${dir}/backup.json`);
 const saved = await answer(save);
 check(same(saved, { ok: true, value: `${dir}/backup.json` }), "save dialog: " + JSON.stringify(saved));
 const written = await call("plugin:fs|write_text_file", { path: `${dir}/backup.json`, text: "{\"version\":1}" });
@@ -29,14 +15,14 @@ const other = await call("plugin:fs|write_text_file", { path: `${dir}/other.json
 check(other.ok === false, "an unpicked path was written");
 
 const cancelled = call("ledger_pick", { create: false, text: "" });
-await wait(1200);
+await sleep(1200);
 await test({ do: "rawkeys", keys: "Escape" });
 check(same(await answer(cancelled), { ok: true, value: null }), "cancelled pick");
 
 const pick = call("ledger_pick", { create: false, text: "" });
-await wait(1200);
+await sleep(1200);
 await test({ do: "rawtype", text: `${dir}/ledger.csv` });
-await wait(500);
+await sleep(500);
 await test({ do: "rawkeys", keys: "Return" });
 const linked = await answer(pick);
 check(same(linked, { ok: true, value: { name: "ledger.csv", text: "plumo\n" } }), "pick: " + JSON.stringify(linked));
@@ -44,5 +30,5 @@ const again = await call("ledger_read");
 check(same(again, linked), "read after pick: " + JSON.stringify(again));
 // Quitting while a command waits for its dialog still ends the program.
 call("ledger_pick", { create: true, text: "" });
-await wait(800);
+await sleep(800);
 return { failures };

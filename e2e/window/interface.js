@@ -1,13 +1,8 @@
 // The real interface from the embedded assets, its policy, and command round trips.
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const bridge = window.webkit.messageHandlers.plumo;
-const call = (cmd, args = {}) => bridge.postMessage({ cmd, args });
-
 // The router keeps its route after "#".
 check(location.href.replace(/#.*$/, "") === "plumo://localhost/index.html", "page address " + location.href);
 // The interface mounts once its module scripts have run; allow it a moment.
-for (let i = 0; i < 50 && !(document.querySelector("#app")?.children.length > 0); i++) await new Promise((r) => setTimeout(r, 100));
+for (let i = 0; i < 50 && !(document.querySelector("#app")?.children.length > 0); i++) await sleep(100);
 check(document.querySelector("#app")?.children.length > 0, "the interface did not mount");
 check(innerWidth === 1330 && innerHeight === 890, `inner size ${innerWidth}×${innerHeight}`);
 check(window.isSecureContext && !!crypto.subtle && typeof crypto.randomUUID() === "string", "no secure context");

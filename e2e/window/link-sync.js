@@ -2,42 +2,14 @@
 // (real key presses), a local change reaches the file, a change written by
 // another writer is adopted, both changing is a conflict that leaves the file
 // alone; the automatic backup file follows every change.
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const sha = async (text) =>
   [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)))]
     .map((b) => b.toString(16).padStart(2, "0"))
     .join("");
 const read = async () => (await call("ledger_read")).value.text;
-const waitFor = async (test, what, ms = 10000) => {
-  const t0 = Date.now();
-  while (Date.now() - t0 < ms) {
-    if (await test()) return true;
-    await sleep(100);
-  }
-  failures.push("timed out: " + what);
-  return false;
-};
-const press = (label) => {
-  const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === label);
-  if (!button) failures.push("no button " + label);
-  button?.click();
-};
-const answerDialog = async (path) => {
-  await sleep(1200);
-  await test({ do: "rawkeys", keys: "ctrl+a" });
-  await test({ do: "rawtype", text: path });
-  await sleep(300);
-  await test({ do: "rawkeys", keys: "Return" });
-};
-// The interface mounts once its module scripts have run.
-for (let i = 0; i < 100 && !document.getElementById("app")?.__vue_app__; i++) await sleep(100);
-const pinia = document.getElementById("app").__vue_app__.config.globalProperties.$pinia;
-const budget = pinia._s.get("budget");
-const link = pinia._s.get("linked-ledger");
-const workspace = pinia._s.get("workspace");
+const budget = await store("budget");
+const link = await store("linked-ledger");
+const workspace = await store("workspace");
 const food = budget.data.categories.find((c) => c.type === "expense");
 const add = (description) =>
   budget.addTransaction({ date: "2025-03-07", type: "expense", amount: 12.5, category: food.id, description });

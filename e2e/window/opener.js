@@ -2,20 +2,16 @@
 // (here a stand-in browser that notes each address), and a real click on a link
 // meant for a new window goes to it; one outside the scope opens nothing. One
 // link per run (EXPECTED.link "inside" or "outside").
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Click only once the interface has started and settled.
-for (let i = 0; i < 100 && !performance.getEntriesByName("plumo-ready").length; i++) await wait(100);
-await wait(500);
+for (let i = 0; i < 100 && !performance.getEntriesByName("plumo-ready").length; i++) await sleep(100);
+await sleep(500);
 if (EXPECTED.link === "inside") {
   const opened = await call("plugin:opener|open_url", { url: "https://plumobudget.com/help" });
   check(opened.ok === true, "open_url: " + JSON.stringify(opened));
   const refused = await call("plugin:opener|open_url", { url: "https://plumobudget.com.evil.example/" });
   check(refused.ok === false, "out-of-scope open_url was allowed");
-  await wait(500);
+  await sleep(500);
 }
 const a = document.createElement("a");
 a.href = EXPECTED.link === "inside" ? "https://plumoplumo.com/privacy" : "https://evil.example/";
@@ -30,10 +26,10 @@ const r = a.getBoundingClientRect();
 // under load; a click that did not land opened nothing, so trying again is safe.
 for (let attempt = 0; attempt < 3 && !clicked; attempt++) {
   await test({ do: "click", x: r.left + r.width / 2, y: r.top + r.height / 2 });
-  for (let i = 0; i < 30 && !clicked; i++) await wait(100);
+  for (let i = 0; i < 30 && !clicked; i++) await sleep(100);
 }
 check(clicked, "the click did not reach the link");
-await wait(1000);
+await sleep(1000);
 check(location.href.startsWith("plumo://localhost/"), "the page navigated to " + location.href);
 a.remove();
 return { failures };

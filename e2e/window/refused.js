@@ -1,8 +1,5 @@
 // Refused service calls run no native code: the window stays, no file appears,
 // nothing opens.
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
 const refused = [
   ["plugin:window|close", {}, "Command plugin:window|close not allowed"],
   ["plugin:window|set_size", { width: 10, height: 10 }, "Command plugin:window|set_size not allowed"],
@@ -22,7 +19,7 @@ for (const [cmd, args, error] of refused) {
 // The page cannot leave its origin or open a second window.
 const opened = window.open("plumo://localhost/index.html", "_blank");
 location.href = "https://example.com/";
-await new Promise((r) => setTimeout(r, 800));
+await sleep(800);
 check(location.href.replace(/#.*$/, "") === "plumo://localhost/index.html", "navigated to " + location.href);
 check(!opened, "a second window opened");
 const still = await call("plugin:event|listen", { event: "x" });

@@ -1,2 +1,3 @@
 const got = localStorage.getItem("plumobudget.e2e");
-return { failures: got === EXPECTED.token ? [] : ["after restart: " + got] };
+check(got === EXPECTED.token, "after restart: " + got);
+return { failures };

@@ -1,2 +1,3 @@
 localStorage.setItem("plumobudget.e2e", EXPECTED.token);
-return { failures: localStorage.getItem("plumobudget.e2e") === EXPECTED.token ? [] : ["not stored"] };
+check(localStorage.getItem("plumobudget.e2e") === EXPECTED.token, "not stored");
+return { failures };
