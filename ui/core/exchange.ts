@@ -6,7 +6,7 @@
 import Papa from "papaparse";
 import { todayIso } from "./dates";
 import { toStoredLedger } from "./ledger";
-import { isBlankRow, quoteCsvField } from "./ledgerCsv";
+import { isBlankRow, quoteCsvField } from "./csvDialect";
 import { parseAmountInput } from "./money";
 import { newId, ScheduleSchema, TransactionSchema, type Ledger, type Schedule, type Transaction } from "./records";
 import { applyRules, describeIssue, RuleViolation, type ValidationIssue } from "./rules";

@@ -561,6 +561,29 @@ export function adoptOwnedLedger(tree: unknown): VersionedLedger | undefined {
   return ledger === INVALID ? undefined : ledger;
 }
 
+/**
+ * The owned checks one record at a time, for a reader that checks each record as it
+ * builds it (the records as `adoptOwnedLedger` takes them): true when the record is
+ * valid, trimmed in place; false when the rules themselves must look at it.
+ */
+export function adoptOwnedTransaction(record: unknown): boolean {
+  return fastTransaction(record, true) !== INVALID;
+}
+
+export function adoptOwnedSchedule(record: unknown): boolean {
+  return fastSchedule(record, true) !== INVALID;
+}
+
+export function adoptOwnedCategory(record: unknown): boolean {
+  return fastCategory(record, true) !== INVALID;
+}
+
+/** The settings as the rules give them, or undefined when the rules must look at them. */
+export function adoptOwnedSettings(record: unknown): LedgerSettings | undefined {
+  const settings = fastSettings(record);
+  return settings === INVALID ? undefined : settings;
+}
+
 export const TransactionSchema = z.withParser(TransactionRules, (v: unknown) => fastTransaction(v));
 export const CustomFrequencySchema = z.withParser(CustomFrequencyRules, fastCustomFrequency);
 export const ScheduleSchema = z.withParser(ScheduleRules, (v: unknown) => fastSchedule(v));
