@@ -17,23 +17,14 @@ export interface ShareHost {
   canShare?: (data: { text: string }) => boolean;
 }
 
-export type Shell = "desktop" | "mobile" | "browser";
-
-/** A mobile shell always shares, the desktop never; a browser when it offers
- *  sharing and its share check (if any) accepts the text. */
-export function canSharePrompt(shell: Shell, host: ShareHost, text: string): boolean {
-  if (shell === "mobile") return true;
-  if (shell === "desktop" || typeof host.share !== "function") return false;
+/** The desktop never shares; a browser does when it offers sharing and its
+ *  share check (if any) accepts the text. This build has no mobile shell. */
+export function canSharePrompt(desktop: boolean, host: ShareHost, text: string): boolean {
+  if (desktop || typeof host.share !== "function") return false;
   if (typeof host.canShare !== "function") return true;
   try {
     return host.canShare({ text }) === true;
   } catch {
     return false;
   }
-}
-
-/** A cancelled share or pick shows nothing. */
-export function isCancel(error: unknown): boolean {
-  const e = error as { name?: unknown; message?: unknown } | null;
-  return !!e && (e.name === "AbortError" || e.message === "PICK_CANCELLED" || error === "PICK_CANCELLED");
 }

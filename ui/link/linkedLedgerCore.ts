@@ -4,6 +4,7 @@
 // this with the real stores and back end; tests hand in fakes.
 import { computed, shallowRef, watch } from "vue";
 import type { Ledger } from "../core/records";
+import { isCancel } from "../platform/bridge";
 import type { ConfirmRequest } from "../stores/dialogs";
 import { linkRecordText } from "./linkRecord";
 import type { LinkRecord } from "./linkRecord";
@@ -72,12 +73,6 @@ export interface LinkEnv {
     hidden(): boolean;
     listen(onChange: () => void): () => void;
   };
-}
-
-function isCancel(e: unknown): boolean {
-  if (typeof e !== "object" || e === null) return false;
-  const err = e as { name?: unknown; message?: unknown };
-  return err.name === "AbortError" || err.message === "PICK_CANCELLED";
 }
 
 function recordKey(record: LinkRecord | null): string {

@@ -42,6 +42,13 @@ export function isDesktopShell(): boolean {
   }
 }
 
+/** A cancelled picker, dialog or share: an "AbortError", or the native "PICK_CANCELLED". Shows nothing. */
+export function isCancel(error: unknown): boolean {
+  if (typeof error !== "object" || error === null) return false;
+  const e = error as { name?: unknown; message?: unknown };
+  return e.name === "AbortError" || e.message === "PICK_CANCELLED";
+}
+
 export const notDesktopMessage = "This works only in the Plumo Budget desktop app.";
 export const unexpectedReplyMessage = "The desktop app sent an unexpected reply. Restart Plumo Budget and try again.";
 
