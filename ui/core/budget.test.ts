@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { resetPlatform, setPlatform, type KeyValueStorage } from "./platform";
+import { resetPlatform, setPlatform } from "./platform";
+import { MemoryStorage } from "./testdata/memoryStorage";
 import { createEmptyLedger, type Ledger, type Transaction } from "./records";
 import {
   LEDGER_KEY,
@@ -19,23 +20,6 @@ import {
   useSampleLedger,
   type BudgetState,
 } from "./budget";
-
-class MemoryStorage implements KeyValueStorage {
-  map = new Map<string, string>();
-  writes = 0;
-  full = false;
-  getItem(key: string) {
-    return this.map.get(key) ?? null;
-  }
-  setItem(key: string, value: string) {
-    if (this.full) throw new DOMException("quota", "QuotaExceededError");
-    this.writes++;
-    this.map.set(key, value);
-  }
-  removeItem(key: string) {
-    this.map.delete(key);
-  }
-}
 
 const tea = { amount: 4.2, type: "expense", category: "7", description: "Tea", date: "2025-01-02" };
 
@@ -74,7 +58,7 @@ describe("loading and committing", () => {
     ["text that is not JSON", "{not json"],
     ["a ledger that fails validation", JSON.stringify({ version: 1, categories: [] })],
   ])("%s gives the open failure, keeps the stored text and refuses every change", (_name, text) => {
-    storage.map.set(LEDGER_KEY, text);
+    storage.items.set(LEDGER_KEY, text);
     loaded();
     expect(s.error).toBe(budgetMessages.open);
     expect(() => addTransaction(s, tea)).toThrow(budgetMessages.open);
@@ -182,7 +166,7 @@ describe("loading and committing", () => {
   });
 
   test("leaving the example for a budget that cannot open shows an empty ledger, not the example", () => {
-    storage.map.set(LEDGER_KEY, "{");
+    storage.items.set(LEDGER_KEY, "{");
     useSampleLedger(s, { ...createEmptyLedger(), transactions: [{ id: "e", ...tea, isRecurring: false } as Transaction] });
     loadLedger(s);
     expect(s.error).toBe(budgetMessages.open);

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { LEDGER_STORAGE_KEY, loadStoredLedger, toStoredLedger, validateLedger } from "./ledger";
-import { resetPlatform, setPlatform, type KeyValueStorage } from "./platform";
+import { resetPlatform, setPlatform } from "./platform";
+import { MemoryStorage } from "./testdata/memoryStorage";
 import { createDefaultCategories, createEmptyLedger, type Category, type Ledger } from "./records";
 
 const tx = (id: string, extra: Record<string, unknown> = {}) => ({
@@ -189,29 +190,15 @@ describe("stored form", () => {
 describe("loadStoredLedger", () => {
   afterEach(() => resetPlatform());
 
-  function storageWith(entries: Record<string, string>): KeyValueStorage & { writes: number } {
-    const map = new Map(Object.entries(entries));
-    return {
-      writes: 0,
-      getItem: (key) => map.get(key) ?? null,
-      setItem() {
-        this.writes++;
-      },
-      removeItem() {
-        this.writes++;
-      },
-    };
-  }
-
   it("gives the empty ledger when nothing is stored", () => {
-    setPlatform({ storage: storageWith({}) });
+    setPlatform({ storage: new MemoryStorage({}) });
     expect(loadStoredLedger(null)).toStrictEqual(createEmptyLedger());
     setPlatform({ storage: null });
     expect(loadStoredLedger(undefined)).toStrictEqual(createEmptyLedger());
   });
 
   it("adopts the older keys part by part and writes nothing", () => {
-    const storage = storageWith({
+    const storage = new MemoryStorage({
       "budget-settings": JSON.stringify({ currency: "EUR" }),
       "budget-transactions": JSON.stringify([tx("old")]),
     });
@@ -225,19 +212,19 @@ describe("loadStoredLedger", () => {
   });
 
   it("lets the older categories replace the defaults", () => {
-    setPlatform({ storage: storageWith({ "budget-categories": JSON.stringify([{ id: "x", name: "Only", type: "income" }]) }) });
+    setPlatform({ storage: new MemoryStorage({ "budget-categories": JSON.stringify([{ id: "x", name: "Only", type: "income" }]) }) });
     expect(loadStoredLedger(null).categories).toStrictEqual([{ id: "x", name: "Only", type: "income", color: "#0F4C3A" }]);
   });
 
   it("ignores the older keys when a text is stored, even an empty one", () => {
-    setPlatform({ storage: storageWith({ "budget-transactions": JSON.stringify([tx("old")]) }) });
+    setPlatform({ storage: new MemoryStorage({ "budget-transactions": JSON.stringify([tx("old")]) }) });
     const stored = JSON.stringify(toStoredLedger(createEmptyLedger()));
     expect(loadStoredLedger(stored).transactions).toEqual([]);
     expect(() => loadStoredLedger("")).toThrow(SyntaxError);
   });
 
   it("fails on an older key that is not JSON", () => {
-    setPlatform({ storage: storageWith({ "budget-recurring": "{oops" }) });
+    setPlatform({ storage: new MemoryStorage({ "budget-recurring": "{oops" }) });
     expect(() => loadStoredLedger(null)).toThrow(SyntaxError);
   });
 

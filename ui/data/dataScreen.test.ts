@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createPinia, setActivePinia } from "pinia";
 import { effectScope } from "vue";
 import { resetPlatform, setPlatform } from "../core/platform";
+import { MemoryStorage } from "../core/testdata/memoryStorage";
 import { writeLedgerCsv } from "../core/ledgerCsv";
 import { useBudget } from "../stores/budget";
 import { useWorkspace } from "../stores/workspace";
@@ -25,16 +26,6 @@ vi.mock("./recovery", async (original) => {
   };
 });
 
-function memoryStorage() {
-  const map = new Map<string, string>();
-  return {
-    map,
-    getItem: (k: string) => map.get(k) ?? null,
-    setItem: (k: string, v: string) => void map.set(k, v),
-    removeItem: (k: string) => void map.delete(k),
-  };
-}
-
 const file = (name: string, text: string) => Object.assign(new Blob([text]), { name });
 
 interface Confirm {
@@ -46,7 +37,7 @@ interface Confirm {
   run: () => Promise<void>;
 }
 
-function setup(storage = memoryStorage()) {
+function setup(storage = new MemoryStorage()) {
   setPlatform({ storage });
   setActivePinia(createPinia());
   const scope = effectScope();
@@ -115,7 +106,7 @@ describe("Import & export flows", () => {
   });
 
   it("restoring a full CSV unlinks the linked file first; a budget changed meanwhile is refused", async () => {
-    const storage = memoryStorage();
+    const storage = new MemoryStorage();
     const hex = "a".repeat(64);
     storage.setItem(LINK_KEY, JSON.stringify({ name: "Shared.csv", base: hex, local: hex }));
     const t = setup(storage);
@@ -195,7 +186,7 @@ describe("a saved budget that cannot be read", () => {
   ];
 
   it.each(replaces)("is written over by %s once its original was offered", async (_case, start) => {
-    const storage = memoryStorage();
+    const storage = new MemoryStorage();
     storage.setItem("plumobudget.ledger.v1", damaged);
     const t = setup(storage);
     expect(t.budget.error).toBe(budgetMessages.open);
@@ -213,7 +204,7 @@ describe("a saved budget that cannot be read", () => {
 
   it.each(replaces)("stays untouched by %s when its original cannot be offered", async (_case, start) => {
     offered.works = false;
-    const storage = memoryStorage();
+    const storage = new MemoryStorage();
     storage.setItem("plumobudget.ledger.v1", damaged);
     const t = setup(storage);
     await start(t);

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { resetPlatform, setPlatform } from "../core/platform";
+import { MemoryStorage } from "../core/testdata/memoryStorage";
 import { recoveryText } from "./recovery";
 
 afterEach(() => {
@@ -8,10 +9,7 @@ afterEach(() => {
 });
 
 function withStorage(entries: Record<string, string>) {
-  const map = new Map(Object.entries(entries));
-  setPlatform({
-    storage: { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) },
-  });
+  setPlatform({ storage: new MemoryStorage(entries) });
 }
 
 describe("recovery download", () => {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { mount, flushPromises } from "@vue/test-utils";
 import { createPinia, setActivePinia } from "pinia";
 import { resetPlatform, setPlatform } from "../core/platform";
+import { MemoryStorage } from "../core/testdata/memoryStorage";
 import { useBudget } from "../stores/budget";
 import { useWorkspace } from "../stores/workspace";
 import { useLinkedLedger } from "./linkedLedger";
@@ -18,15 +19,6 @@ vi.mock("../platform/files", async (original) => ({
   },
 }));
 
-function memoryStorage(entries: Record<string, string> = {}) {
-  const map = new Map(Object.entries(entries));
-  return {
-    getItem: (k: string) => map.get(k) ?? null,
-    setItem: (k: string, v: string) => void map.set(k, v),
-    removeItem: (k: string) => void map.delete(k),
-  };
-}
-
 const hex = "b".repeat(64);
 
 function setup(options: { linked?: boolean; pickers?: boolean } = {}) {
@@ -39,7 +31,7 @@ function setup(options: { linked?: boolean; pickers?: boolean } = {}) {
     delete w.showSaveFilePicker;
   }
   setPlatform({
-    storage: memoryStorage(options.linked ? { [LINK_KEY]: JSON.stringify({ name: "Shared.csv", base: hex, local: hex }) } : {}),
+    storage: new MemoryStorage(options.linked ? { [LINK_KEY]: JSON.stringify({ name: "Shared.csv", base: hex, local: hex }) } : {}),
   });
   const pinia = createPinia();
   setActivePinia(pinia);

@@ -1,18 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { resetPlatform, setPlatform } from "../core/platform";
+import { MemoryStorage } from "../core/testdata/memoryStorage";
 import { LINK_KEY, readLinkRecord, writeLinkRecord } from "./linkRecord";
 
 const hex = "0123456789abcdef".repeat(4);
-
-function memoryStorage() {
-  const map = new Map<string, string>();
-  return {
-    map,
-    getItem: (k: string) => map.get(k) ?? null,
-    setItem: (k: string, v: string) => void map.set(k, v),
-    removeItem: (k: string) => void map.delete(k),
-  };
-}
 
 describe("link record", () => {
   afterEach(() => resetPlatform());
@@ -26,18 +17,18 @@ describe("link record", () => {
     ["an array", "[]", null],
     ["a valid record", JSON.stringify({ local: hex, name: "a.csv", base: hex }), { name: "a.csv", base: hex, local: hex }],
   ])("reads %s", (_, stored, expected) => {
-    const storage = memoryStorage();
+    const storage = new MemoryStorage();
     if (stored !== undefined) storage.setItem(LINK_KEY, stored);
     setPlatform({ storage });
     expect(readLinkRecord()).toEqual(expected);
   });
 
   it("writes name, base and local in that order, and removes the key for none", () => {
-    const storage = memoryStorage();
+    const storage = new MemoryStorage();
     setPlatform({ storage });
     writeLinkRecord({ local: hex, base: hex, name: "b.csv" } as never);
-    expect(storage.map.get(LINK_KEY)).toBe(`{"name":"b.csv","base":"${hex}","local":"${hex}"}`);
+    expect(storage.items.get(LINK_KEY)).toBe(`{"name":"b.csv","base":"${hex}","local":"${hex}"}`);
     writeLinkRecord(null);
-    expect(storage.map.has(LINK_KEY)).toBe(false);
+    expect(storage.items.has(LINK_KEY)).toBe(false);
   });
 });

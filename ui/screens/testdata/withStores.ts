@@ -4,27 +4,13 @@ import { defineComponent, h, type Component } from "vue";
 import { createPinia, setActivePinia } from "pinia";
 import { createMemoryHistory, createRouter, type Router } from "vue-router";
 import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
-import { resetPlatform, setPlatform, type KeyValueStorage } from "../../core/platform";
+import { resetPlatform, setPlatform } from "../../core/platform";
+import { MemoryStorage } from "../../core/testdata/memoryStorage";
 import type { Ledger } from "../../core/records";
 import DialogHost from "../../shell/DialogHost.vue";
 import { useBudget } from "../../stores/budget";
 import { useCategories } from "../../stores/category";
 import { useWorkspace } from "../../stores/workspace";
-
-export class MemoryStorage implements KeyValueStorage {
-  items = new Map<string, string>();
-  writes = 0;
-  getItem(key: string) {
-    return this.items.get(key) ?? null;
-  }
-  setItem(key: string, value: string) {
-    this.writes++;
-    this.items.set(key, value);
-  }
-  removeItem(key: string) {
-    this.items.delete(key);
-  }
-}
 
 const LEDGER_KEY = "plumobudget.ledger.v1";
 const Blank = defineComponent({ render: () => h("div") });
