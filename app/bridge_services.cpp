@@ -1,6 +1,7 @@
 #include "app/bridge_services.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,11 +94,15 @@ void add_bridge_services(desktop::Bridge& bridge, ServiceHost host) {
   bridge.add_service("plugin:fs|write_text_file", [h](const json& args, Reply reply) {
     std::string path = string_arg(args, "path");
     std::string text = string_arg(args, "text");
+    // The digest the file must still have: the backup file is replaced only
+    // while it holds what this window wrote last.
+    std::optional<std::string> expected;
+    if (args.is_object() && args.contains("expected")) expected = string_arg(args, "expected");
     if (!h->picked.allows(path))
       return reply.fail("This file was not chosen in a dialog, so it cannot be saved.");
-    h->pool.spawn([path, text = std::move(text), reply] {
+    h->pool.spawn([path, text = std::move(text), expected = std::move(expected), reply] {
       try {
-        desktop::write_text_file(path, text);
+        desktop::write_text_file(path, text, expected);
         reply.ok(nullptr);
       } catch (const std::exception& e) {
         reply.fail(e.what());

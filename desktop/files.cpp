@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fileio/atomic_replace.hpp"
+#include "fileio/digest.hpp"
 #include "fileio/regular_file.hpp"
 
 namespace plumo::desktop {
@@ -19,6 +20,7 @@ constexpr const char* kWriteFailed =
     "Could not save the file. Check the folder and its permissions.";
 constexpr const char* kNotRegular = "Choose a regular file, not a folder, link or device.";
 constexpr const char* kTooLarge = "The file is too large to open here.";
+constexpr const char* kChanged = "The file changed since it was last saved here.";
 constexpr std::size_t kMaxText = 64 * 1024 * 1024;
 
 }  // namespace
@@ -59,10 +61,25 @@ std::string read_text_file(const std::filesystem::path& path) {
   return text;
 }
 
-void write_text_file(const std::filesystem::path& path, const std::string& text) {
+void write_text_file(const std::filesystem::path& path, const std::string& text,
+                     const std::optional<std::string>& expected) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw FileError(kWriteFailed);
   fileio::ReplaceOptions options;
+  // Checked after the new text is flushed and right before the rename, so a
+  // save by another program in between is not overwritten.
+  if (expected) {
+    options.before_rename = [&] {
+      std::string current;
+      try {
+        fileio::Descriptor fd = fileio::open_regular(path.native(), kMaxText);
+        current = fileio::read_at_most(fd.get(), kMaxText + 1);
+      } catch (const fileio::ReadError&) {
+        throw FileError(kChanged);
+      }
+      if (fileio::sha256_hex(current) != *expected) throw FileError(kChanged);
+    };
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) throw FileError(kWriteFailed);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,8 +32,11 @@ class PickedPaths {
 // otherwise.
 std::string read_text_file(const std::filesystem::path& path);
 // Replaces the file whole (fileio::replace_file), keeping an existing file's
-// permission bits.
-void write_text_file(const std::filesystem::path& path, const std::string& text);
+// permission bits. With `expected` (lower-case hex SHA-256), only while the
+// file still holds that content, checked right before the rename; otherwise
+// FileError and the file is left as it is.
+void write_text_file(const std::filesystem::path& path, const std::string& text,
+                     const std::optional<std::string>& expected = std::nullopt);
 
 // Listener ids of the page's event subscriptions.
 class EventRegistry {

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "fileio/digest.hpp"
+
 namespace plumo::desktop {
 namespace {
 
@@ -78,6 +80,43 @@ TEST(TextFiles, FailuresLeaveNothingBehind) {
     EXPECT_STREQ(e.what(), "The file is not UTF-8 text.");
   }
   EXPECT_THROW(read_text_file(d.path / "none.txt"), FileError);
+}
+
+// The backup file is replaced only while it holds what was written last: the
+// comparison is part of the write, so another program's save is never lost.
+TEST(TextFiles, AnExpectedDigestMustStillMatchAtTheRename) {
+  const std::string last = "{\"version\": 1}";
+  struct Case {
+    const char* name;
+    const char* on_disk;  // nullptr: no file
+    bool written;
+  };
+  const Case cases[] = {
+      {"unchanged", "{\"version\": 1}", true},
+      {"saved by another program", "{\"theirs\": true}", false},
+      {"gone", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    fs::path file = d.path / "backup.json";
+    if (c.on_disk) std::ofstream(file) << c.on_disk;
+    if (c.written) {
+      write_text_file(file, "new", fileio::sha256_hex(last));
+      EXPECT_EQ(slurp(file), "new") << c.name;
+    } else {
+      try {
+        write_text_file(file, "new", fileio::sha256_hex(last));
+        ADD_FAILURE() << c.name;
+      } catch (const FileError& e) {
+        EXPECT_STREQ(e.what(), "The file changed since it was last saved here.") << c.name;
+      }
+      EXPECT_EQ(fs::exists(file), c.on_disk != nullptr) << c.name;
+      if (c.on_disk) EXPECT_EQ(slurp(file), c.on_disk) << c.name;
+    }
+    // No temporary file is left behind either way.
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), c.on_disk ? 1 : 0)
+        << c.name;
+  }
 }
 
 // A picked FIFO, folder or link is refused at once: a FIFO read would block a

@@ -18,7 +18,7 @@
 #include "fileio/descriptor.hpp"
 #include "fileio/pending_files.hpp"
 #include "fileio/regular_file.hpp"
-#include "ledger/digest.hpp"
+#include "fileio/digest.hpp"
 
 namespace plumo::ledger {
 namespace {
@@ -123,6 +123,7 @@ std::string folder_of(std::string_view path) {
 
 using fileio::Descriptor;
 using fileio::PendingFile;
+using fileio::Sha256;
 
 }  // namespace
 
@@ -222,7 +223,7 @@ std::string read_text(std::string_view path) {
   return text;
 }
 
-std::string digest(std::string_view text) { return sha256_hex(text); }
+std::string digest(std::string_view text) { return fileio::sha256_hex(text); }
 
 bool is_ledger_envelope(std::string_view text) {
   static constexpr std::string_view header = "record,id,date,type,amount,";

@@ -4,6 +4,7 @@ import { backupMessages, createAutoBackup } from "./autoBackupCore";
 import type { Ledger } from "../core/records";
 
 const ledger = (n: number) => ({ n }) as unknown as Ledger;
+const digestOf = (text: string) => "sha:" + text;
 
 function setup() {
   const data = shallowRef(ledger(1));
@@ -14,15 +15,15 @@ function setup() {
     budget,
     desktop: () => true,
     choosePath: vi.fn(async (): Promise<string | null> => "/home/u/backup.json"),
-    readText: vi.fn(async (path: string) => {
-      const text = disk.get(path);
-      if (text === undefined) throw new Error("No such file.");
-      return text;
-    }),
-    writeText: vi.fn(async (path: string, text: string) => {
+    // Plays the native write: with an expected digest, it compares and replaces in one step.
+    writeText: vi.fn(async (path: string, text: string, expected?: string) => {
+      if (expected !== undefined && (!disk.has(path) || digestOf(disk.get(path)!) !== expected)) {
+        throw new Error("The file changed since it was last saved here.");
+      }
       disk.set(path, text);
       writes.push(text);
     }),
+    digest: vi.fn(async (text: string) => digestOf(text)),
     backupText: (l: Ledger) => JSON.stringify({ version: 1, ...(l as object) }, null, 2),
   };
   const backup = createAutoBackup(env);
@@ -40,6 +41,8 @@ describe("automatic backup file", () => {
     t.set(3);
     await t.backup.settled();
     expect(t.writes.map((w) => JSON.parse(w).n)).toEqual([1, 2, 3]);
+    // The first write replaces whatever the chosen file held; each later one only what was written last.
+    expect(t.env.writeText.mock.calls.map((c) => c[2])).toEqual([undefined, digestOf(t.writes[0]), digestOf(t.writes[1])]);
     // A new ledger value with the same stored form writes nothing.
     t.set(3);
     await t.backup.settled();
@@ -113,12 +116,12 @@ describe("automatic backup file", () => {
     t.backup.stopAutoBackup();
     await t.backup.settled();
     expect(t.writes).toHaveLength(1);
-    // Stopped while the step reads the file.
+    // Stopped while the step works out the digest.
     await t.backup.choose();
     let release!: () => void;
-    t.env.readText.mockImplementationOnce(async (path: string) => {
+    t.env.digest.mockImplementationOnce(async (text: string) => {
       await new Promise<void>((r) => (release = r));
-      return t.disk.get(path)!;
+      return digestOf(text);
     });
     t.set(3);
     await vi.waitFor(() => expect(release).toBeTypeOf("function"));

@@ -15,9 +15,14 @@ export interface BackupEnv {
   desktop(): boolean;
   /** The save dialog: the chosen path, or null when cancelled. */
   choosePath(): Promise<string | null>;
-  readText(path: string): Promise<string>;
-  /** Replaces the file whole (the native write goes through a temporary file and a rename). */
-  writeText(path: string, text: string): Promise<void>;
+  /**
+   * Replaces the file whole (the native write goes through a temporary file and a
+   * rename). With `expected`, the digest the file must still have: compared right
+   * before the rename, so a save by another program in between is not overwritten.
+   */
+  writeText(path: string, text: string, expected?: string): Promise<void>;
+  /** The digest `writeText` compares: lower-case hex SHA-256 of the UTF-8 text. */
+  digest(text: string): Promise<string>;
   backupText(ledger: Ledger): string;
 }
 
@@ -70,13 +75,14 @@ export function createAutoBackup(env: BackupEnv) {
     void enqueue(async () => {
       if (file.value !== path || text === lastWritten) return;
       try {
-        const current = await env.readText(path);
-        // Stopped or chosen anew during the read: not a failure, just nothing to do.
+        const expected = await env.digest(lastWritten);
+        // Stopped or chosen anew meanwhile: not a failure, just nothing to do.
         if (file.value !== path) return;
-        if (current !== lastWritten) throw new Error(backupMessages.stopped);
-        await env.writeText(path, text);
-        lastWritten = text;
+        await env.writeText(path, text, expected);
+        if (file.value === path) lastWritten = text;
       } catch {
+        // A stop during the write is no failure either.
+        if (file.value !== path) return;
         failure.value = backupMessages.stopped;
         stopAutoBackup();
       }

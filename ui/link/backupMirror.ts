@@ -1,7 +1,8 @@
 // The window's one automatic backup state, shared by the frame (which starts the
 // mirroring and shows the notice) and the Import & export screen.
-import { isDesktopShell, readTextFile, saveDialog, writeTextFile } from "../platform/bridge";
+import { isDesktopShell, saveDialog, writeTextFile } from "../platform/bridge";
 import { backupJson } from "../core/exchange";
+import { ledgerDigest } from "../core/ledgerCsv";
 import { useBudget } from "../stores/budget";
 import { BACKUP_NAME, createAutoBackup } from "./autoBackupCore";
 import type { AutoBackup } from "./autoBackupCore";
@@ -13,8 +14,8 @@ export function autoBackup(): AutoBackup {
     budget: useBudget(),
     desktop: isDesktopShell,
     choosePath: () => saveDialog({ defaultPath: BACKUP_NAME, filters: [{ name: "Budget backup", extensions: ["json"] }] }),
-    readText: readTextFile,
     writeText: writeTextFile,
+    digest: ledgerDigest,
     backupText: backupJson,
   });
   return shared;

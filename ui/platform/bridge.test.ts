@@ -128,6 +128,7 @@ describe("commands", () => {
       [() => openDialog({ filters: [{ name: "CSV", extensions: ["csv"] }] }),
         { cmd: "plugin:dialog|open", args: { filters: [{ name: "CSV", extensions: ["csv"] }] } }, ["/a.png", "/b.png"]],
       [() => writeTextFile("/home/u/a.json", "{}\n"), { cmd: "plugin:fs|write_text_file", args: { path: "/home/u/a.json", text: "{}\n" } }, undefined],
+      [() => writeTextFile("/home/u/a.json", "{}", "ab12"), { cmd: "plugin:fs|write_text_file", args: { path: "/home/u/a.json", text: "{}", expected: "ab12" } }, undefined],
       [() => readTextFile("/home/u/a.json"), { cmd: "plugin:fs|read_text_file", args: { path: "/home/u/a.json" } }, "{}"],
       [() => openUrl("https://example.org/help"), { cmd: "plugin:opener|open_url", args: { url: "https://example.org/help" } }, undefined],
       [() => relaunch(), { cmd: "plugin:process|restart", args: {} }, undefined],

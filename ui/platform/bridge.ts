@@ -137,8 +137,9 @@ export async function openDialog(options: { filters?: FileFilter[]; multiple?: b
   return pathOrNull(chosen);
 }
 
-export async function writeTextFile(path: string, text: string): Promise<void> {
-  await invoke("plugin:fs|write_text_file", { path, text });
+/** Replaces the file; with `expected` (its SHA-256 in hex) only while it still has that content. */
+export async function writeTextFile(path: string, text: string, expected?: string): Promise<void> {
+  await invoke("plugin:fs|write_text_file", expected === undefined ? { path, text } : { path, text, expected });
 }
 
 export async function readTextFile(path: string): Promise<string> {

@@ -6,10 +6,11 @@
 
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
-namespace plumo::ledger {
+namespace plumo::fileio {
 
-// Lower-case hexadecimal SHA-256 of the bytes: the version of a linked file,
-// the same value the interface computes for the CSV text.
+// Lower-case hexadecimal SHA-256 of the bytes: the version of a file (the
+// linked ledger, the backup file), the same value the interface computes for
+// its text.
 std::string sha256_hex(std::string_view bytes);
 
 // The same digest over bytes that arrive in pieces.
@@ -26,4 +27,4 @@ class Sha256 {
   ::evp_md_ctx_st* ctx_;
 };
 
-}  // namespace plumo::ledger
+}  // namespace plumo::fileio

@@ -1,11 +1,11 @@
-#include "ledger/digest.hpp"
+#include "fileio/digest.hpp"
 
 #include <openssl/evp.h>
 
 #include <array>
 #include <stdexcept>
 
-namespace plumo::ledger {
+namespace plumo::fileio {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string Sha256::hex() {
   return to_hex(md.data(), len);
 }
 
-}  // namespace plumo::ledger
+}  // namespace plumo::fileio

@@ -1,10 +1,10 @@
-#include "ledger/digest.hpp"
+#include "fileio/digest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace plumo::ledger {
+namespace plumo::fileio {
 namespace {
 
 TEST(Sha256Hex, MatchesKnownDigests) {
@@ -23,4 +23,4 @@ TEST(Sha256Hex, MatchesKnownDigests) {
 }
 
 }  // namespace
-}  // namespace plumo::ledger
+}  // namespace plumo::fileio
