@@ -149,25 +149,27 @@ export function resolveCategory(ledger: Ledger, reference: string, type: EntryTy
 type Table = "transactions" | "recurringTransactions";
 type Entry = Transaction | Schedule;
 
-/** The list without the record of that id, with `record` appended. */
-function put<T extends { id: string }>(list: T[], record: T, replacing?: string): T[] {
-  const kept = replacing === undefined ? list : list.filter((r) => r.id !== replacing);
-  return [...kept, record];
+/** The position of the record with that id; an unknown id fails the batch. */
+function indexOf(list: readonly { id: string }[], id: string): number {
+  for (let i = 0; i < list.length; i++) if (list[i].id === id) return i;
+  throw new ConnectorError(connectorMessages.unknownId);
 }
 
-function find<T extends { id: string }>(list: readonly T[], id: string): T {
-  const found = list.find((r) => r.id === id);
-  if (!found) throw new ConnectorError(connectorMessages.unknownId);
-  return found;
+/** A copy of the list without the record at `at` (if given), with `record` appended. */
+function put<T>(list: readonly T[], record: T | null, at: number | null): T[] {
+  const next = list.slice();
+  if (at !== null) next.splice(at, 1);
+  if (record !== null) next.push(record);
+  return next;
 }
 
 function changeCategory(ledger: Ledger, change: Extract<Change, { action: `${string}_category` }>): Ledger {
+  const at = change.action === "create_category" ? null : indexOf(ledger.categories, change.id);
   if (change.action === "delete_category") {
-    find(ledger.categories, change.id);
     if (categoryInUse(ledger, change.id)) throw new ConnectorError(connectorMessages.categoryInUse);
-    return { ...ledger, categories: ledger.categories.filter((c) => c.id !== change.id) };
+    return { ...ledger, categories: put(ledger.categories, null, at) };
   }
-  const existing = change.action === "update_category" ? find(ledger.categories, change.id) : null;
+  const existing = at === null ? null : ledger.categories[at];
   const fields = existing ? { ...existing, ...change.values, id: existing.id } : { ...change.values, id: newId() };
   const category = requireRules(CategorySchema, fields) as Category;
   if (category.type !== "expense" && (category.budgetLimit !== undefined || category.rollover === true)) {
@@ -177,17 +179,17 @@ function changeCategory(ledger: Ledger, change: Extract<Change, { action: `${str
   if (ledger.categories.some((c) => c.id !== category.id && c.type === category.type && c.name.toLowerCase() === name)) {
     throw new ConnectorError(connectorMessages.categoryExists);
   }
-  return { ...ledger, categories: put(ledger.categories, category, existing?.id) };
+  return { ...ledger, categories: put(ledger.categories, category, at) };
 }
 
 async function changeEntry(ledger: Ledger, change: Exclude<Change, { action: `${string}_category` | "record_receipt" }>): Promise<Ledger> {
   const table: Table = change.action.endsWith("_schedule") ? "recurringTransactions" : "transactions";
   const list: Entry[] = ledger[table];
+  const at = change.action === "add_transaction" || change.action === "create_schedule" ? null : indexOf(list, change.id);
   if (change.action === "delete_transaction" || change.action === "delete_schedule") {
-    find(list, change.id);
-    return { ...ledger, [table]: list.filter((r) => r.id !== change.id) };
+    return { ...ledger, [table]: put(list, null, at) };
   }
-  const existing = change.action === "update_transaction" || change.action === "update_schedule" ? find(list, change.id) : null;
+  const existing = at === null ? null : list[at];
   const fields: Record<string, unknown> = existing ? { ...existing, ...change.values, id: existing.id } : { ...change.values, id: newId() };
   fields.category = resolveCategory(ledger, String(fields.category), fields.type as EntryType);
   if (table === "recurringTransactions") {
@@ -201,7 +203,7 @@ async function changeEntry(ledger: Ledger, change: Exclude<Change, { action: `${
     fields.sourceId = id;
   }
   const record: Entry = table === "transactions" ? requireRules(TransactionSchema, fields) : requireRules(ScheduleSchema, fields);
-  return { ...ledger, [table]: put(list, record, existing?.id) };
+  return { ...ledger, [table]: put(list, record, at) };
 }
 
 /**
@@ -226,16 +228,38 @@ export interface DiffEntry {
   after: unknown;
 }
 
+/**
+ * Whether two records hold the same content. Most records of a batch are
+ * untouched: the same members with the same plain values, decided without
+ * serialising; anything else is settled by comparing their JSON.
+ */
+function sameRecord(a: Record<string, unknown>, b: Record<string, unknown>): boolean {
+  let members = 0;
+  for (const key in a) {
+    const value = a[key];
+    if (value !== b[key] || (typeof value === "object" && value !== null)) return JSON.stringify(a) === JSON.stringify(b);
+    members++;
+  }
+  for (const _ in b) members--;
+  return members === 0 || JSON.stringify(a) === JSON.stringify(b);
+}
+
+function byId(list: readonly { id: string }[]): Map<string, { id: string }> {
+  const map = new Map<string, { id: string }>();
+  for (const record of list) map.set(record.id, record);
+  return map;
+}
+
 /** The records whose content differs between the two ledgers; a record that only moved is no change. */
 export function diffLedgers(before: Ledger, after: Ledger): DiffEntry[] {
   const diff: DiffEntry[] = [];
   for (const table of ["categories", "transactions", "recurringTransactions"] as const) {
-    const old = new Map<string, { id: string }>(before[table].map((r) => [r.id, r]));
-    const next = new Map<string, { id: string }>(after[table].map((r) => [r.id, r]));
+    const old = byId(before[table]) as Map<string, Record<string, unknown> & { id: string }>;
+    const next = byId(after[table]) as Map<string, Record<string, unknown> & { id: string }>;
     const visit = (id: string) => {
       const a = old.get(id) ?? null;
       const b = next.get(id) ?? null;
-      if (a === b || (a && b && JSON.stringify(a) === JSON.stringify(b))) return;
+      if (a === b || (a && b && sameRecord(a, b))) return;
       if (diff.length === MAX_DIFF) throw new ConnectorError(connectorMessages.tooManyChanges);
       diff.push({ table, before: a, after: b });
     };
