@@ -244,6 +244,12 @@ describe("batch rules", () => {
     expect(p.changes[0].after).not.toHaveProperty("budgetLimit");
   });
 
+  it("compares list members by content: the same tags are no change, other tags are", async () => {
+    await session.json("apply_budget_changes", { previewId: (await previewOk([update("lunch", { tags: ["work"] })])).previewId });
+    expect(await preview([update("lunch", { tags: ["work"] })])).toEqual({ text: "No changes to save.", isError: true });
+    expect((await previewOk([update("lunch", { tags: ["home"] })])).changes).toHaveLength(1);
+  });
+
   it("ends a schedule with null and drops the custom days of a monthly one", async () => {
     const custom = { frequency: "custom", customFrequency: { type: "weekly", weekdays: [1] }, endDate: "2030-01-01" };
     const set = await session.json("apply_budget_changes", {

@@ -39,24 +39,40 @@ const descriptions = {
     "Only possible for ten minutes in the same process if the file is still unchanged.",
 };
 
+/**
+ * One slot of the process. A slot's timer empties it only if it still holds the
+ * same id, so a later slot is never cleared by an earlier timer; the timers never
+ * keep the process alive. Independently, a slot whose expiry is not later than
+ * now counts as empty.
+ */
+function slotHolder(clock: () => number) {
+  let slot: Slot | null = null;
+  return {
+    hold(next: Slot): void {
+      slot = next;
+      setTimeout(() => {
+        if (slot?.id === next.id) slot = null;
+      }, HOLD_MS).unref?.();
+    },
+    /** The slot if it holds this id and has not expired, emptied at once; else null. */
+    take(id: string): Slot | null {
+      if (slot === null || slot.id !== id || slot.expires <= clock()) return null;
+      const taken = slot;
+      slot = null;
+      return taken;
+    },
+    clear(): void {
+      slot = null;
+    },
+  };
+}
+
 export function registerEditTools(tools: ToolContext): void {
   const { access, clock } = tools;
   const path = access.servedPath;
   const recheck = () => checkAccessUnchanged(access);
-  let preview: Slot | null = null;
-  let undo: Slot | null = null;
-
-  // Each slot's timer empties it only if it still holds the same id; the timers
-  // never keep the process alive.
-  function holdPreview(slot: Slot): void {
-    preview = slot;
-    setTimeout(() => preview?.id === slot.id && (preview = null), HOLD_MS).unref?.();
-  }
-  function holdUndo(slot: Slot): void {
-    undo = slot;
-    setTimeout(() => undo?.id === slot.id && (undo = null), HOLD_MS).unref?.();
-  }
-  const live = (slot: Slot | null, id: string): slot is Slot => slot !== null && slot.id === id && slot.expires > clock();
+  const preview = slotHolder(clock);
+  const undo = slotHolder(clock);
   const isoTime = (ms: number) => new Date(ms).toISOString();
 
   const PreviewArgs = z.object({ version: z.string().regex(/^[a-f0-9]{64}$/), changes: ChangeBatchForm });
@@ -68,7 +84,7 @@ export function registerEditTools(tools: ToolContext): void {
     const text = writeLedgerCsv(changed);
     if (utf8ByteLength(text) > MAX_LEDGER_CSV_BYTES) throw new ConnectorError(connectorMessages.tooLarge);
     const slot = { id: randomUUID(), version: read.version, text, expires: clock() + HOLD_MS };
-    holdPreview(slot);
+    preview.hold(slot);
     return { previewId: slot.id, expiresAt: isoTime(slot.expires), changes: diff, currency: changed.settings.currency };
   });
 
@@ -77,16 +93,15 @@ export function registerEditTools(tools: ToolContext): void {
     descriptions.apply,
     z.object({ previewId: z.uuid() }),
     async ({ previewId }) => {
-      if (!live(preview, previewId)) throw new ConnectorError(connectorMessages.previewInvalid);
-      const held = preview;
       // Spent from here on, whatever happens next.
-      preview = null;
+      const held = preview.take(previewId);
+      if (!held) throw new ConnectorError(connectorMessages.previewInvalid);
       const read = await readLedger(path);
       if (read.version !== held.version) throw new ConnectorError(connectorMessages.changedSincePreview);
       await recheck();
       const version = await replaceLedgerAtomically(path, held.version, held.text, recheck);
       const slot = { id: randomUUID(), version, text: read.raw, expires: clock() + HOLD_MS };
-      holdUndo(slot);
+      undo.hold(slot);
       return { saved: true, version, undoId: slot.id, undoUntil: isoTime(slot.expires) };
     },
     true,
@@ -97,10 +112,9 @@ export function registerEditTools(tools: ToolContext): void {
     descriptions.undo,
     z.object({ undoId: z.uuid() }),
     async ({ undoId }) => {
-      if (!live(undo, undoId)) throw new ConnectorError(connectorMessages.undoUnavailable);
-      const held = undo;
-      undo = null;
-      preview = null;
+      const held = undo.take(undoId);
+      if (!held) throw new ConnectorError(connectorMessages.undoUnavailable);
+      preview.clear();
       await recheck();
       const version = await replaceLedgerAtomically(path, held.version, held.text, recheck);
       return { undone: true, version };

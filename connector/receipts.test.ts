@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { parseLedgerCsv } from "../ui/core/ledgerCsv";
+import { costcoDraft } from "../ui/receipts/testdata/drafts";
 import { connect, ledgerWith, tempFolder, tx, writeLedgerFile, type Session } from "./testdata/harness";
 
 const FALLBACK =
@@ -55,19 +56,8 @@ describe("review_budget_receipt", () => {
 });
 
 describe("record_receipt", () => {
-  const receipt = (fields: object = {}) => ({
-    merchant: "Costco",
-    date: "2025-01-15",
-    total: "29.57",
-    discount: "2.00",
-    tax: "1.60",
-    lines: [
-      { description: "Milk", amount: "6.99", category: "Groceries" },
-      { description: "Boys jeans", amount: "19.99", category: "Clothing", person: "Boys" },
-      { description: "Bananas", amount: "2.99", category: "Groceries" },
-    ],
-    ...fields,
-  });
+  // The example receipt as the owner reviewed it; its total matches the card payment.
+  const receipt = (fields: object = {}) => ({ ...costcoDraft(), ...fields });
 
   it("refuses a receipt that a payment matches unless paymentId names it, then splits that payment", async () => {
     expect(await preview([{ action: "record_receipt", values: receipt() }])).toEqual({
@@ -80,7 +70,7 @@ describe("record_receipt", () => {
     const entries = p.changes.filter((c: { table: string }) => c.table === "transactions").map((c: { after: any }) => c.after);
     expect(entries.map((e: { amount: number }) => e.amount).reduce((a: number, b: number) => a + b, 0)).toBeCloseTo(29.57, 10);
     expect(entries[0].id).toBe("card");
-    expect(p.changes.filter((c: { table: string }) => c.table === "categories").map((c: { after: any }) => c.after.name)).toEqual(["Groceries", "Clothing"]);
+    expect(p.changes.filter((c: { table: string }) => c.table === "categories").map((c: { after: any }) => c.after.name)).toEqual(["Groceries", "Boys\u2019 clothing"]);
   });
 
   it("records a receipt no payment matches as new item entries, and refuses it a second time", async () => {
