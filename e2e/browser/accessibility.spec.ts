@@ -1,7 +1,7 @@
-// axe-core over every screen, in light and dark, with the example budget shown
-// (so lists, charts and limits are on the page) and with a new user's empty
-// budget. A new screen is one more line in `screens`; the first test fails until
-// every route of the route table has its line.
+// axe-core over every screen and the dialogs, in light and dark, with the example
+// budget shown (so lists, charts and limits are on the page) and with a new user's
+// empty budget, and over the narrow layout. A new screen is one more line in
+// `screens`; the first test fails until every route of the route table has its line.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Page } from "playwright-core";
@@ -22,6 +22,15 @@ const screens: [path: string, heading: string][] = [
   ["/data", "Import & export"],
   ["/settings", "Settings"],
   ["/help", "Help"],
+];
+
+/** Dialogs: the screen they open from, how, and their heading. */
+const dialogs: [path: string, open: (page: Page) => Promise<void>, heading: string][] = [
+  ["/", (page) => page.locator(".add-button").click(), "Add transaction"],
+  ["/", (page) => page.locator(".search-button").click(), "Find a transaction"],
+  ["/budgets", (page) => page.getByRole("button", { name: "Add category" }).click(), "Add category"],
+  ["/recurring", (page) => page.getByRole("button", { name: "Add schedule" }).click(), "Add schedule"],
+  ["/transactions", (page) => page.locator(".list .entry-row").first().click(), "Edit transaction"],
 ];
 
 const themes = ["light", "dark"] as const;
@@ -66,7 +75,7 @@ describe("accessibility", () => {
     expect(screens.map(([path]) => path).sort()).toEqual(routed.sort());
   });
 
-  test.each(themes)("axe finds nothing on any screen in %s, example or empty budget", async (theme) => {
+  test.each(themes)("axe finds nothing on any screen or dialog in %s, example or empty budget", async (theme) => {
     // The scheme is set before the page opens, so no colour transition is caught halfway.
     const context = await h.browser.newContext({ viewport: { width: 1330, height: 890 }, colorScheme: theme });
     const { page, watch } = await openApp(h, { path: "#/help", context });
@@ -86,6 +95,25 @@ describe("accessibility", () => {
       await show(page, path, heading);
       await record("example " + path);
     }
+    for (const [path, open, heading] of dialogs) {
+      await show(page, path, screens.find(([p]) => p === path)![1]);
+      await open(page);
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("heading", { name: heading }).waitFor();
+      await page.waitForTimeout(200);
+      await record("dialog " + heading);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+    }
+
+    // The narrow layout, with its navigation dialog.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await show(page, "/", "Overview");
+    await record("390 px /");
+    await page.getByRole("button", { name: "Open navigation" }).click();
+    await page.getByRole("dialog").waitFor();
+    await page.waitForTimeout(200);
+    await record("390 px navigation");
     expect(findings).toEqual({});
     expect(watch.errors).toEqual([]);
     await context.close();

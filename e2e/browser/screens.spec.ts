@@ -142,6 +142,26 @@ describe("dialogs", () => {
   });
 });
 
+describe("narrow navigation", () => {
+  it("gives the focus back to its button after a link or Escape", async () => {
+    const { page, context } = await openApp(h, { width: 390, height: 844 });
+    const opener = page.getByRole("button", { name: "Open navigation" });
+    const focused = () => opener.evaluate((el) => el === document.activeElement);
+    await opener.click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("link", { name: "Budgets" }).click();
+    await page.getByRole("heading", { level: 1, name: "Budgets" }).waitFor();
+    await dialog.waitFor({ state: "detached" });
+    expect(await focused()).toBe(true);
+    await opener.click();
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    expect(await focused()).toBe(true);
+    await context.close();
+  });
+});
+
 describe("layout at the breakpoints", () => {
   // 1000: a window that still has the sidebar beside the content.
   for (const width of [1330, 1000, 900, 600, 390]) {
