@@ -1,7 +1,8 @@
 // The receipt core at its limits: the parser on a receipt text of the largest size
 // it accepts (60,000 characters, 480 items) with the example budget's categories
-// and with a full ledger to learn from, and payment matching over 50,000
-// transactions against a floor that only compares each date with the window.
+// and with a full ledger to learn from, the parser on garbage of that size, and
+// payment matching over 50,000 transactions against a floor that only compares
+// each date with the window.
 
 import { addDays } from "../ui/core/dates";
 import { createExampleLedger } from "../ui/core/example";
@@ -36,6 +37,11 @@ const full = buildLedger(FULL_LEDGER);
 const items = parseReceipt(text, example).lines.length;
 const parseExample = await timeMedian(() => parseReceipt(text, example), runs, 10);
 const parseFull = await timeMedian(() => parseReceipt(text, full), Math.ceil(runs / 2), 3);
+// Garbage of the largest size: labels and amounts with long runs of other white
+// space between them, which an unfolded line would make the amount pattern
+// backtrack on for minutes.
+const soup = ("Milk" + "\u2028 ".repeat(500) + "1.00\n").repeat(60).slice(0, MAX_RECEIPT_TEXT);
+const parseSoup = await timeMedian(() => parseReceipt(soup, example), runs, 3);
 
 // A receipt whose total equals some expense in the middle of the ledger's dates.
 const target = full.transactions.find((t) => t.type === "expense" && !t.refund && !t.receiptId && t.date > "2022-06-01")!;
@@ -71,6 +77,7 @@ printTable(
   [
     ["parseReceipt, example budget", formatMs(parseExample.medianMs), `target < 20 ms: ${(parseExample.medianMs / 20).toFixed(2)} of it`],
     ["parseReceipt, 50,000-transaction ledger", formatMs(parseFull.medianMs), "learned index over the whole ledger"],
+    ["parseReceipt, 60,000 characters of white-space soup", formatMs(parseSoup.medianMs), ""],
     ["floor: dates in the window", formatMs(floor.medianMs), ""],
     [
       "findPaymentMatches, 50,000 transactions",

@@ -98,6 +98,14 @@ describe("flattenBackground", () => {
     expect(canvas.grey(47, 12)).toBeLessThan(255);
   });
 
+  it.each([
+    [91, 93, true],
+    [91, 92, false],
+  ])("flattens only when the mean tile background (%i and %i) is at least 92", (left, right, flattened) => {
+    const canvas = new FakeCanvas(48, 24, (x) => (x < 24 ? left : right));
+    expect(flattenBackground(canvas, 48, 24)).toBe(flattened);
+  });
+
   it("leaves a dark photo alone", () => {
     const canvas = new FakeCanvas(48, 48, (x, y) => (x + y) % 2 ? 91 : 30);
     const before = canvas.pixels.slice();

@@ -9,6 +9,7 @@ const items = (...lines: string[]) => parse(...lines).lines.map((l) => [l.descri
 describe("prepareReceiptLines", () => {
   it.each([
     ["normalises, collapses spaces and drops empty lines", "  Milk \t\t 6.99 \r\n\r\n\rＥＧＧＳ　2.00", ["Milk 6.99", "EGGS 2.00"]],
+    ["collapses every kind of white space", "Tea\u2028\u2028 \v\f1.00", ["Tea 1.00"]],
     ["reads dashes as hyphen-minus", "Coupon \u22122.00\nSave \u20143.00", ["Coupon -2.00", "Save -3.00"]],
     ["drops the colon after a label", "Total: 12.00\nTax:$1.00\nNote: see", ["Total 12.00", "Tax $1.00", "Note: see"]],
     ["joins an amount-only line to its label", "BANANAS\n2.99", ["BANANAS 2.99"]],

@@ -23,7 +23,11 @@ export const receiptMessages = {
   tooManyItems: "Use at most 500 items per receipt.",
 } as const;
 
-/** An amount at the end of a line; group 1 is the amount text. The leftmost match counts. */
+/**
+ * An amount at the end of a prepared line; group 1 is the amount text. The leftmost
+ * match counts. Only for prepared lines, whose white space comes as single spaces:
+ * on long runs of white space its optional spaces backtrack without bound.
+ */
 export const amountPattern =
   /(?:^|\s)([-(]?\s*\$?\s*-?\s*(?:\d{1,3}(?:,\d{3})+|\d{1,10})[.,:]\s*\d{2}\s*(?:-|\)|CR\b)?)\s*(?:[A-Z]{1,2}|\*)?$/i;
 
@@ -81,7 +85,10 @@ const costco = /\bcostco\b/i;
 export function prepareReceiptLines(text: string): string[] {
   const lines: string[] = [];
   for (const raw of text.normalize("NFKC").replace(DASHES, "-").split(LINE_BREAK)) {
-    const line = raw.trim().replace(/[ \t]+/g, " ").replace(labelColon, "$1 ");
+    // Every run of white space, not only spaces and tabs, becomes one space: runs of
+    // other white space (line separators, vertical tabs) would make the amount
+    // pattern's optional spaces backtrack for minutes on one line.
+    const line = raw.trim().replace(/\s+/g, " ").replace(labelColon, "$1 ");
     if (line === "") continue;
     const amount = amountPattern.exec(line);
     const previous = lines.length > 0 ? lines[lines.length - 1] : undefined;
@@ -147,7 +154,9 @@ function amountValue(amountText: string): number {
  */
 function foldLabel(label: string): string {
   return foldText(label)
-    .replace(/\S*\p{L}\S*/gu, (word) => word.replace(/0/g, "o"))
+    .split(" ")
+    .map((word) => (LETTER.test(word) ? word.replace(/0/g, "o") : word))
+    .join(" ")
     .replace(/^to tal\b/, "total");
 }
 
