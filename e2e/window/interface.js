@@ -30,7 +30,7 @@ const expectReply = async (cmd, args, want) => {
 };
 await expectReply("ledger_read", {}, { ok: false, error: "Could not access the linked CSV. Check the folder and its permissions." });
 await expectReply("ledger_write", { text: "x" }, { ok: false, error: "invalid args `expected` for command `ledger_write`: command ledger_write missing required key expected" });
-await expectReply("recognize_image", { image: "", barcode: false }, { ok: false, error: "Receipt recognition is not available in this build." });
+await expectReply("recognize_image", { image: "", barcode: false }, { ok: false, error: "Could not read this image. Try another photo or enter the details." });
 await expectReply("ledger_read ", {}, { ok: false, error: "Command ledger_read  not found" });
 // The interface holds a menu listener of its own, so ids are not known ahead.
 const listened = await call("plugin:event|listen", { event: "menu-event" });

@@ -1,8 +1,5 @@
 // The program reads images through recognize_image: a barcode, a blank picture
 // and bytes that are no image, and the bridge checks the arguments first.
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
 const ean13 = "iVBORw0KGgoAAAANSUhEUgAAAO4AAACAAQAAAAAka2ilAAAACXBIWXMAAAAAAAAAAACdYiYyAAAASUlEQVRIie3WsQkAIRAF0S3guvnpwbUumC5cK8KmC9qBpioz6WtgrM9Kg+FbWM2brCj8lfKPz5/IWgXDMAzDMAzvwYudg+HjeQC3+c6WJKkmIAAAAABJRU5ErkJggg==";
 const blank = "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAEAQAAAACBiqPTAAAACXBIWXMAAAAAAAAAAACdYiYyAAAADElEQVQImWP4wACGAA8IA8HaZdEoAAAAAElFTkSuQmCC";
 const unreadable = "Could not read this image. Try another photo or enter the details.";
@@ -16,7 +13,6 @@ const cases = [
 ];
 for (const [args, want] of cases) {
   const got = await call("recognize_image", args);
-  const same = got.ok === want.ok && (want.ok ? got.value === want.value : got.error === want.error);
-  check(same, `${JSON.stringify(args).slice(0, 60)}: ${JSON.stringify(got)}`);
+  check(same(got, want), `${JSON.stringify(args).slice(0, 60)}: ${JSON.stringify(got)}`);
 }
 return { failures };
