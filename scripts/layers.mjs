@@ -3,7 +3,8 @@
 // ui/main.ts. A module imports its own layer or a lower one, never a higher
 // one; when it needs something from above, that thing belongs lower down.
 // The core stays pure besides: no Vue, no router, no stores, no browser storage
-// libraries, so the connector can bundle it. Tests and their testdata may put
+// libraries, so the connector can bundle it; nothing the connector reaches,
+// directly or not, may need the page. Tests and their testdata may put
 // higher layers together to exercise a lower one, so only shipped code is held
 // to the direction. `scripts/check-layers` runs these rules (dependency-cruiser)
 // in `make test`.
@@ -29,6 +30,16 @@ export default {
     forbid("features-import-shell", "The feature folders are shown by the shell and never reach into it.",
       `^${features}`, "^ui/shell/|^ui/main\\.ts$"),
     forbid("shell-imports-main", "ui/main.ts starts the shell; nothing imports it.", "^ui/shell/", "^ui/main\\.ts$"),
+    {
+      name: "connector-reaches-the-page",
+      comment: "The connector bundles interface modules for Node: nothing it reaches may need Vue, the stores or the page's platform.",
+      severity: "error",
+      from: { path: "^connector/", pathNot: tests },
+      to: {
+        path: "^ui/(platform|stores|shell)/|(^|/)node_modules/(vue|@vue/[^/]+|pinia|vue-router|idb-keyval|@phosphor-icons/vue)/|\\.vue$",
+        reachable: true,
+      },
+    },
     {
       name: "no-circular",
       comment: "Modules that import each other cannot be read or tested one at a time.",

@@ -1,5 +1,6 @@
 // The layer rules catch each wrong direction, in .ts and .vue files alike, and
-// let tests and right-way imports through: run over a small interface of its own.
+// let tests and right-way imports through: run over a small interface and
+// connector of their own.
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -32,6 +33,10 @@ const files: Record<string, string> = {
   "ui/connect/setup.ts": "../stores/category",
   "ui/shell/menu.ts": "../main",
   "ui/shell/App.vue": "../screens/list",
+  "ui/core/records.ts": "zod",
+  "ui/connect/prompt.ts": "vue",
+  "connector/tools.ts": "../ui/connect/prompt",
+  "connector/read.ts": "../ui/core/records",
 };
 
 function write(path: string, spec: string) {
@@ -46,7 +51,7 @@ it("reports exactly the imports that run upward, the circle and the unresolvable
   symlinkSync(join(root, "node_modules"), join(tree, "node_modules"));
   const run = spawnSync(
     process.execPath,
-    [join(root, "node_modules/dependency-cruiser/bin/dependency-cruiser.mjs"), "--config", join(root, "scripts/layers.mjs"), "--output-type", "json", "ui"],
+    [join(root, "node_modules/dependency-cruiser/bin/dependency-cruiser.mjs"), "--config", join(root, "scripts/layers.mjs"), "--output-type", "json", "ui", "connector"],
     { cwd: tree, encoding: "utf8" },
   );
   expect(run.stderr).toBe("");
@@ -54,6 +59,7 @@ it("reports exactly the imports that run upward, the circle and the unresolvable
     .map((v) => `${v.rule.name}: ${v.from} → ${v.to.replace(/^.*\/node_modules\/vue\/.*/, "vue")}`)
     .sort();
   expect(found).toEqual([
+    "connector-reaches-the-page: connector/tools.ts → vue",
     "core-imports-upward: ui/core/dates.ts → ui/stores/budget.ts",
     "core-is-pure: ui/core/pure.ts → vue",
     "features-import-shell: ui/data/Screen.vue → ui/shell/menu.ts",
