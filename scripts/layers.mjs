@@ -23,6 +23,13 @@ export default {
       "^ui/core/", "^ui/(platform|stores|screens|link|data|receipts|connect|shell)/|^ui/main\\.ts$"),
     forbid("core-is-pure", "ui/core uses no Vue, router, store or browser storage library.",
       "^ui/core/", "(^|/)node_modules/(vue|@vue/[^/]+|pinia|vue-router|idb-keyval|@phosphor-icons/vue)/"),
+    {
+      name: "core-uses-no-node-module",
+      comment: "ui/core runs in the page too: host facilities come through ui/core/platform.ts.",
+      severity: "error",
+      from: { path: "^ui/core/", pathNot: tests },
+      to: { dependencyTypes: ["core"] },
+    },
     forbid("platform-imports-upward", "ui/platform sits on ui/core only.",
       "^ui/platform/", "^ui/(stores|screens|link|data|receipts|connect|shell)/|^ui/main\\.ts$"),
     forbid("stores-import-upward", "ui/stores sit on ui/platform and ui/core only.",
