@@ -55,4 +55,27 @@ describe("Import & export", () => {
     await page.getByRole("alert").filter({ hasText: "Choose a backup smaller than 15 MB." }).waitFor();
     await context.close();
   });
+
+  test("a damaged saved budget is offered for download, then replaced by a confirmed restore", async () => {
+    const { page, context, watch } = await openApp(h, { path: "#/data" });
+    const damaged = '{"transactions": [tru';
+    await page.evaluate((text) => localStorage.setItem("plumobudget.ledger.v1", text), damaged);
+    await page.reload();
+    await page.getByText("Could not open the saved budget.").first().waitFor();
+    const backup = { version: 1, transactions: [{ id: "r1", date: "2025-02-01", type: "expense", amount: 9, category: "7", description: "Restored" }], categories: [{ id: "7", name: "Food & Dining", type: "expense" }] };
+    await page.getByTestId("import-file").setInputFiles({ name: "backup.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(backup)) });
+    await page.getByTestId("import-preview").getByRole("button", { name: "Restore backup" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("its original file is offered for download first.", { exact: false }).waitFor();
+    const download = page.waitForEvent("download");
+    await dialog.getByRole("button", { name: "Restore backup" }).click();
+    const original = await download;
+    expect(original.suggestedFilename()).toBe("plumo-recovery.json");
+    await page.getByText("Backup restored").waitFor();
+    const txs = await storeCall<{ description: string }[]>(page, "budget", "transactions");
+    expect(txs.map((t) => t.description)).toEqual(["Restored"]);
+    expect(await page.evaluate(() => localStorage.getItem("plumobudget.ledger.v1"))).toContain("Restored");
+    expect(watch.errors).toEqual([]);
+    await context.close();
+  });
 });
