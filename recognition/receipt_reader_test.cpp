@@ -9,6 +9,7 @@
 #include <ZXing/ZXVersion.h>
 
 #include <regex>
+#include <thread>
 
 #include "recognition/testdata/images.hpp"
 #include "recognition/testdata/receipt_images.hpp"
@@ -110,6 +111,21 @@ TEST(ReceiptText, ReadsAPhotoOfAReceipt) {
     ASSERT_NE(at, read.end()) << a << " missing from\n" << *text;
     ++at;
   }
+}
+
+TEST(ReceiptText, CallsOnSeveralThreadsAtOnceGiveWhatOneCallGives) {
+  std::vector<testdata::ReceiptRow> rows = {{"Milk", "1.29"}, {"TOTAL", "1.29"}};
+  auto receipt = encode(testdata::render_receipt(rows, 600, 24).get(), IFF_PNG);
+  auto code = encode(barcode("EAN-8", "96385074").get(), IFF_PNG);
+  auto text = vision(receipt, 0);
+  ASSERT_TRUE(text);
+  std::vector<std::optional<std::string>> got(6);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&, i] { got[i] = i % 2 ? vision(code, 1) : vision(receipt, 0); });
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i], i % 2 ? std::optional<std::string>("96385074") : text) << i;
 }
 
 }  // namespace
