@@ -151,6 +151,19 @@ describe("after a dialog", () => {
     expect(document.activeElement).toBe(opener.element);
   });
 
+  test("an opener that is gone once it closes leaves the focus on the main region", async () => {
+    const { workspace } = await mountFrame();
+    const opener = document.createElement("button");
+    document.body.append(opener);
+    opener.focus();
+    workspace.open({ type: "confirm", title: "Delete", text: "x", button: "Delete", run: () => {} });
+    await nextTick();
+    opener.remove();
+    workspace.close();
+    await nextTick();
+    expect(document.activeElement?.id).toBe("content");
+  });
+
   test("the second click of a double click that closed it reaches nothing beneath", async () => {
     const { workspace } = await mountFrame();
     const beneath = vi.fn();
