@@ -6,7 +6,7 @@
 import Papa from "papaparse";
 import { todayIso } from "./dates";
 import { toStoredLedger } from "./ledger";
-import { isBlankRow, quoteCsvField } from "./csvDialect";
+import { alwaysQuotedCsvField, hasExchangeFormulaStart, isBlankRow, quoteCsvField, unescapeExchangeFormula } from "./csvDialect";
 import { parseAmountInput } from "./money";
 import { newId, ScheduleSchema, TransactionSchema, type Ledger, type Schedule, type Transaction } from "./records";
 import { applyRules, describeIssue, RuleViolation, type ValidationIssue } from "./rules";
@@ -47,23 +47,13 @@ type Cell = string | number | boolean | null | undefined | { raw: string };
 /** A value written as it stands, past the formula guard (JSON lists). */
 const raw = (text: string) => ({ raw: text });
 
-/**
- * Whether a text gets the apostrophe: it begins with "=", "+", "-", "@", a tab or
- * a CR, which a spreadsheet could run as a formula, or with an apostrophe, so
- * that a text such as "'=1" keeps its own apostrophe through export and import.
- */
-function isGuarded(text: string): boolean {
-  const c = text.charCodeAt(0);
-  return c === 0x3d || c === 0x2b || c === 0x2d || c === 0x40 || c === 0x09 || c === 0x0d || c === 0x27;
-}
-
 /** Field text in the exchange dialect: a guarded text gets its apostrophe and is always quoted. */
 function exchangeField(value: Cell): string {
   if (value === undefined || value === null) return "";
   if (typeof value === "boolean") return value ? "true" : "false";
   if (typeof value === "number") return String(value);
   if (typeof value !== "string") return quoteCsvField(value.raw);
-  if (value.length > 0 && isGuarded(value)) return '"' + ("'" + value).replace(/"/g, '""') + '"';
+  if (value.length > 0 && hasExchangeFormulaStart(value)) return alwaysQuotedCsvField("'" + value);
   return quoteCsvField(value);
 }
 
@@ -148,13 +138,6 @@ export interface ExchangeCsv {
   faults: RowError[];
 }
 
-/** Removes the one apostrophe the exchange writers put in front of a guarded text. */
-function unguard(field: string): string {
-  if (field.charCodeAt(0) !== 0x27 || field.length < 2) return field;
-  const rest = field.slice(1);
-  return isGuarded(rest) ? rest : field;
-}
-
 export const commaSeparatedMessage =
   "Save the file as comma-separated CSV. This file separates its columns with semicolons.";
 
@@ -184,7 +167,7 @@ export function readExchangeCsv(text: string): ExchangeCsv {
     const record: ExchangeRecord = {};
     for (let i = 0; i < names.length; i++) {
       // The first of two columns with one name is the one read.
-      if (i < fields.length && !Object.hasOwn(record, names[i])) record[names[i]] = unguard(fields[i]);
+      if (i < fields.length && !Object.hasOwn(record, names[i])) record[names[i]] = unescapeExchangeFormula(fields[i]);
     }
     records.push(record);
     let message = fault;
