@@ -90,6 +90,12 @@ export function computeTotals(entries: readonly Entry[]): BudgetTotals {
 
 let collator: Intl.Collator | null = null;
 
+/** Names in the user's collation order. The collator takes milliseconds to create, so only a tie creates it. */
+function compareNames(a: string, b: string): number {
+  collator ??= new Intl.Collator();
+  return collator.compare(a, b);
+}
+
 /** Spending per category of the expense entries, largest first, then by name. */
 export function expenseBreakdown(entries: readonly CategorisedEntry[], categories: readonly Category[]): BreakdownEntry[] {
   const sums = new Map<string, number>();
@@ -100,9 +106,7 @@ export function expenseBreakdown(entries: readonly CategorisedEntry[], categorie
   const names = new Map<string, string>();
   for (const category of categories) if (!names.has(category.id)) names.set(category.id, category.name);
   const rows = [...sums].map(([id, cents]) => ({ id, name: names.get(id) ?? "Uncategorized", cents }));
-  collator ??= new Intl.Collator();
-  const compare = collator.compare;
-  rows.sort((a, b) => b.cents - a.cents || compare(a.name, b.name));
+  rows.sort((a, b) => b.cents - a.cents || compareNames(a.name, b.name));
   return rows.map(({ id, name, cents }) => ({ id, name, amount: fromCents(cents) }));
 }
 
@@ -248,8 +252,14 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const spending = new BudgetSpending(ledger.categories, target);
   const history = spending.anyHistory;
   const historyFrom = spending.historyFrom;
-  for (const entry of ledger.transactions) {
+  // Before this day an entry counts for nothing the month shows; most of a long
+  // ledger lies there, and one comparison settles it.
+  const from = history && historyFrom < windowStart ? historyFrom : windowStart;
+  const transactions = ledger.transactions;
+  for (let i = 0; i < transactions.length; i++) {
+    const entry = transactions[i];
     const date = entry.date;
+    if (date < from) continue;
     if (date > asOf) {
       if (date >= first && date <= last) laterInMonth.push(entry);
       continue;
