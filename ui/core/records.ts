@@ -6,7 +6,7 @@
 import { isValidDate } from "./dates";
 import { hasAtMostTwoDecimals, MAX_AMOUNT } from "./money";
 import { platform } from "./platform";
-import { z } from "./rules";
+import { type RuleSet, z } from "./rules";
 
 export type EntryType = "income" | "expense" | "savings";
 export type Frequency = "daily" | "weekly" | "biweekly" | "monthly" | "yearly" | "custom";
@@ -92,132 +92,183 @@ export const WEEKEND_ADJUSTMENTS = ["previous", "next", "none"] as const;
 
 export const DEFAULT_CATEGORY_COLOR = "#0F4C3A";
 
-// Shared field rules. Every text is made well-formed as it enters: a lone surrogate
-// (possible in JSON, not in UTF-8) becomes U+FFFD, so what is stored, hashed and
-// sent to the native side is the same text.
-const Text = z.string().overwrite((t) => t.toWellFormed());
-export const IdRule = Text.trim().min(1).max(256);
-export const EntryTypeRule = z.enum(ENTRY_TYPES);
-export const DateRule = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
-export const AmountRule = z
-  .number()
-  .gt(0)
-  .lte(MAX_AMOUNT)
-  // Beyond the bound the amount already has its issue; no second one.
-  .refine((v) => Math.abs(v) > MAX_AMOUNT || hasAtMostTwoDecimals(v), "Use at most two decimal places.");
+/** The bounds of the record rules, read by the schemas and the fast checks alike. */
+export const LIMITS = {
+  transactionId: 280,
+  id: 256,
+  description: 1000,
+  tag: 128,
+  tags: 64,
+  merchant: 160,
+  person: 80,
+  categoryName: 100,
+  icon: 100,
+  weekdays: 7,
+  monthDays: 32,
+  intervalDays: 3660,
+} as const;
 
-const TransactionRules = z
-  .object({
-    id: Text.trim().min(1).max(280),
-    amount: AmountRule,
-    type: EntryTypeRule,
-    category: IdRule,
-    description: Text.max(1000).default(""),
-    date: DateRule,
-    tags: z.array(Text.max(128)).max(64).optional(),
-    merchant: Text.max(160).optional(),
-    person: Text.max(80).optional(),
-    sourceId: IdRule.optional(),
-    receiptId: IdRule.optional(),
-    itemCode: z.string().regex(/^\d{3,14}$/).optional(),
-    barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
-    refund: z.boolean().optional(),
-    isRecurring: z.boolean().default(false),
-    recurringId: Text.max(256).optional(),
-    scheduledDate: DateRule.optional(),
-  })
-  .refine((t) => t.refund !== true || t.type === "expense", "A refund must offset an expense.");
-
-const WholeNumber = z.int();
-
-const CustomFrequencyRules = z.discriminatedUnion("type", [
-  z.object({
-    type: z.literal("weekly"),
-    weekdays: z.array(WholeNumber.min(0).max(6)).min(1).max(7),
-  }),
-  z.object({
-    type: z.literal("monthly"),
-    monthDays: z
-      .array(
-        WholeNumber.min(-1)
-          .max(31)
-          .refine((d) => d !== 0),
-      )
-      .min(1)
-      .max(32),
-  }),
-  z.object({
-    type: z.literal("interval"),
-    intervalDays: WholeNumber.min(1).max(3660),
-  }),
-]);
-
-const ScheduleRules = z
-  .object({
-    id: IdRule,
-    amount: AmountRule,
-    type: EntryTypeRule,
-    category: IdRule,
-    description: Text.max(1000).default(""),
-    startDate: DateRule,
-    endDate: DateRule.optional(),
-    lastGenerated: DateRule.optional(),
-    paused: z.boolean().optional(),
-    frequency: z.enum(FREQUENCIES),
-    weekendAdjustment: z.enum(WEEKEND_ADJUSTMENTS).optional(),
-    customFrequency: CustomFrequencyRules.optional(),
-  })
-  .refine((s) => s.frequency !== "custom" || s.customFrequency !== undefined, "Choose an interval or days.")
-  .refine((s) => s.endDate === undefined || s.endDate >= s.startDate, "End date must be on or after the first date.");
+/** The patterns of the record rules, for the schemas and the fast checks alike. */
+export const PATTERNS = {
+  itemCode: /^\d{3,14}$/,
+  barcode: /^(?:\d{8}|\d{12,14})$/,
+  color: /^#[a-f\d]{6}$/i,
+  currency: /^[A-Z]{3}$/,
+} as const;
 
 function isMemberMap(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-const CategoryFields = z.object({
-  id: IdRule,
-  name: Text.trim().min(1).max(100),
-  type: EntryTypeRule,
-  color: z
-    .string()
-    .regex(/^#[a-f\d]{6}$/i)
-    .default(DEFAULT_CATEGORY_COLOR),
-  icon: Text.max(100).optional(),
-  budgetLimit: AmountRule.optional(),
-  rollover: z.boolean().optional(),
-  rolloverFrom: z
-    .string()
-    .refine((m) => isValidDate(m + "-01"))
-    .optional(),
-});
+/**
+ * The zod declarations, built on first need: a record that the fast checks accept
+ * never needs them, and building them takes longer than reading a whole ledger's
+ * first screen.
+ */
+function buildRules() {
+  // Shared field rules. Every text is made well-formed as it enters: a lone surrogate
+  // (possible in JSON, not in UTF-8) becomes U+FFFD, so what is stored, hashed and
+  // sent to the native side is the same text.
+  const Text = z.string().overwrite((t) => t.toWellFormed());
+  const IdRule = Text.trim().min(1).max(LIMITS.id);
+  const EntryTypeRule = z.enum(ENTRY_TYPES);
+  const DateRule = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
+  const AmountRule = z
+    .number()
+    .gt(0)
+    .lte(MAX_AMOUNT)
+    // Beyond the bound the amount already has its issue; no second one.
+    .refine((v) => Math.abs(v) > MAX_AMOUNT || hasAtMostTwoDecimals(v), "Use at most two decimal places.");
 
-// A null limit means no limit: drop it before the fields are checked, so that it is
-// absent from the result rather than present as undefined.
-const CategoryRules = z.preprocess((value) => {
-  if (!isMemberMap(value) || value.budgetLimit !== null) return value;
-  const { budgetLimit: _dropped, ...rest } = value;
-  return rest;
-}, CategoryFields);
+  const TransactionRules = z
+    .object({
+      id: Text.trim().min(1).max(LIMITS.transactionId),
+      amount: AmountRule,
+      type: EntryTypeRule,
+      category: IdRule,
+      description: Text.max(LIMITS.description).default(""),
+      date: DateRule,
+      tags: z.array(Text.max(LIMITS.tag)).max(LIMITS.tags).optional(),
+      merchant: Text.max(LIMITS.merchant).optional(),
+      person: Text.max(LIMITS.person).optional(),
+      sourceId: IdRule.optional(),
+      receiptId: IdRule.optional(),
+      itemCode: z.string().regex(PATTERNS.itemCode).optional(),
+      barcode: z.string().regex(PATTERNS.barcode).optional(),
+      refund: z.boolean().optional(),
+      isRecurring: z.boolean().default(false),
+      recurringId: Text.max(LIMITS.id).optional(),
+      scheduledDate: DateRule.optional(),
+    })
+    .refine((t) => t.refund !== true || t.type === "expense", "A refund must offset an expense.");
 
-const LedgerSettingsRules = z.object({
-  currency: z
-    .string()
-    .regex(/^[A-Z]{3}$/)
-    .default("USD"),
-  startOfWeek: WholeNumber.min(0).max(6).default(0),
-  defaultCategories: z.boolean().default(true),
-});
+  const WholeNumber = z.int();
 
-const LedgerRules = z.object({
-  version: z.literal(1).optional(),
-  transactions: z.array(TransactionRules).max(maxTransactions),
-  recurringTransactions: z
-    .array(ScheduleRules)
-    .max(maxSchedules)
-    .default(() => []),
-  categories: z.array(CategoryRules).max(maxCategories),
-  settings: LedgerSettingsRules.default(() => defaultSettings()),
-});
+  const CustomFrequencyRules = z.discriminatedUnion("type", [
+    z.object({
+      type: z.literal("weekly"),
+      weekdays: z.array(WholeNumber.min(0).max(6)).min(1).max(LIMITS.weekdays),
+    }),
+    z.object({
+      type: z.literal("monthly"),
+      monthDays: z
+        .array(
+          WholeNumber.min(-1)
+            .max(31)
+            .refine((d) => d !== 0),
+        )
+        .min(1)
+        .max(LIMITS.monthDays),
+    }),
+    z.object({
+      type: z.literal("interval"),
+      intervalDays: WholeNumber.min(1).max(LIMITS.intervalDays),
+    }),
+  ]);
+
+  const ScheduleRules = z
+    .object({
+      id: IdRule,
+      amount: AmountRule,
+      type: EntryTypeRule,
+      category: IdRule,
+      description: Text.max(LIMITS.description).default(""),
+      startDate: DateRule,
+      endDate: DateRule.optional(),
+      lastGenerated: DateRule.optional(),
+      paused: z.boolean().optional(),
+      frequency: z.enum(FREQUENCIES),
+      weekendAdjustment: z.enum(WEEKEND_ADJUSTMENTS).optional(),
+      customFrequency: CustomFrequencyRules.optional(),
+    })
+    .refine((s) => s.frequency !== "custom" || s.customFrequency !== undefined, "Choose an interval or days.")
+    .refine((s) => s.endDate === undefined || s.endDate >= s.startDate, "End date must be on or after the first date.");
+
+  const CategoryFields = z.object({
+    id: IdRule,
+    name: Text.trim().min(1).max(LIMITS.categoryName),
+    type: EntryTypeRule,
+    color: z
+      .string()
+      .regex(PATTERNS.color)
+      .default(DEFAULT_CATEGORY_COLOR),
+    icon: Text.max(LIMITS.icon).optional(),
+    budgetLimit: AmountRule.optional(),
+    rollover: z.boolean().optional(),
+    rolloverFrom: z
+      .string()
+      .refine((m) => isValidDate(m + "-01"))
+      .optional(),
+  });
+
+  // A null limit means no limit: drop it before the fields are checked, so that it is
+  // absent from the result rather than present as undefined.
+  const CategoryRules = z.preprocess((value) => {
+    if (!isMemberMap(value) || value.budgetLimit !== null) return value;
+    const { budgetLimit: _dropped, ...rest } = value;
+    return rest;
+  }, CategoryFields);
+
+  const LedgerSettingsRules = z.object({
+    currency: z
+      .string()
+      .regex(PATTERNS.currency)
+      .default("USD"),
+    startOfWeek: WholeNumber.min(0).max(6).default(0),
+    defaultCategories: z.boolean().default(true),
+  });
+
+  const LedgerRules = z.object({
+    version: z.literal(1).optional(),
+    transactions: z.array(TransactionRules).max(maxTransactions),
+    recurringTransactions: z
+      .array(ScheduleRules)
+      .max(maxSchedules)
+      .default(() => []),
+    categories: z.array(CategoryRules).max(maxCategories),
+    settings: LedgerSettingsRules.default(() => defaultSettings()),
+  });
+
+  return {
+    IdRule,
+    EntryTypeRule,
+    DateRule,
+    AmountRule,
+    TransactionRules,
+    CustomFrequencyRules,
+    ScheduleRules,
+    CategoryRules,
+    LedgerSettingsRules,
+    LedgerRules,
+  };
+}
+
+type Rules = ReturnType<typeof buildRules>;
+let builtRules: Rules | null = null;
+
+function rules(): Rules {
+  return (builtRules ??= buildRules());
+}
 
 // Fast paths. zod without generated code needs about 10 µs per transaction, which
 // makes a full ledger take half a second to check. Each schema therefore first tries
@@ -226,8 +277,8 @@ const LedgerRules = z.object({
 // such as texts whose length needs a code-point count) goes to the rules themselves,
 // which give the issues. Tests compare both on many values.
 
-type Invalid = typeof z.INVALID;
-const INVALID: Invalid = z.INVALID;
+const INVALID = Symbol("invalid");
+type Invalid = typeof INVALID;
 type Fields = Record<string, unknown>;
 
 // The amount rule, decided without the exact cents conversion: below 1e13 a
@@ -256,11 +307,6 @@ function isWhole(v: unknown, min: number, max: number): v is number {
   return typeof v === "number" && Number.isInteger(v) && v >= min && v <= max;
 }
 
-const ITEM_CODE = /^\d{3,14}$/;
-const BARCODE = /^(?:\d{8}|\d{12,14})$/;
-const COLOR = /^#[a-f\d]{6}$/i;
-const CURRENCY = /^[A-Z]{3}$/;
-
 function isMap(v: unknown): v is Fields {
   return typeof v === "object" && v !== null && !Array.isArray(v);
 }
@@ -280,17 +326,17 @@ function keepUndefined(out: Fields, input: Fields, key: string, check: boolean):
 function fastTransaction(input: unknown, owned = false): Transaction | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
-  const id = trimmedText(input.id, 280);
+  const id = trimmedText(input.id, LIMITS.transactionId);
   if (id === null) return INVALID;
   const amount = input.amount;
   if (!isAmount(amount)) return INVALID;
   const type = input.type;
   if (!isEntryType(type)) return INVALID;
-  const category = trimmedText(input.category, 256);
+  const category = trimmedText(input.category, LIMITS.id);
   if (category === null) return INVALID;
   let description = input.description;
   if (description === undefined) description = "";
-  else if (!isShortText(description, 1000)) return INVALID;
+  else if (!isShortText(description, LIMITS.description)) return INVALID;
   const date = input.date;
   if (!isValidDate(date)) return INVALID;
   // An owned record must already hold its defaults: filled in now they would come
@@ -304,38 +350,38 @@ function fastTransaction(input: unknown, owned = false): Transaction | Invalid {
 
   const tags = input.tags;
   if (tags !== undefined) {
-    if (!Array.isArray(tags) || tags.length > 64) return INVALID;
-    for (let i = 0; i < tags.length; i++) if (!isShortText(tags[i], 128)) return INVALID;
+    if (!Array.isArray(tags) || tags.length > LIMITS.tags) return INVALID;
+    for (let i = 0; i < tags.length; i++) if (!isShortText(tags[i], LIMITS.tag)) return INVALID;
     out.tags = owned ? tags : tags.slice();
   } else keepUndefined(out, input, "tags", check);
   const merchant = input.merchant;
   if (merchant !== undefined) {
-    if (!isShortText(merchant, 160)) return INVALID;
+    if (!isShortText(merchant, LIMITS.merchant)) return INVALID;
     out.merchant = merchant;
   } else keepUndefined(out, input, "merchant", check);
   const person = input.person;
   if (person !== undefined) {
-    if (!isShortText(person, 80)) return INVALID;
+    if (!isShortText(person, LIMITS.person)) return INVALID;
     out.person = person;
   } else keepUndefined(out, input, "person", check);
   if (input.sourceId !== undefined) {
-    const sourceId = trimmedText(input.sourceId, 256);
+    const sourceId = trimmedText(input.sourceId, LIMITS.id);
     if (sourceId === null) return INVALID;
     out.sourceId = sourceId;
   } else keepUndefined(out, input, "sourceId", check);
   if (input.receiptId !== undefined) {
-    const receiptId = trimmedText(input.receiptId, 256);
+    const receiptId = trimmedText(input.receiptId, LIMITS.id);
     if (receiptId === null) return INVALID;
     out.receiptId = receiptId;
   } else keepUndefined(out, input, "receiptId", check);
   const itemCode = input.itemCode;
   if (itemCode !== undefined) {
-    if (typeof itemCode !== "string" || !ITEM_CODE.test(itemCode)) return INVALID;
+    if (typeof itemCode !== "string" || !PATTERNS.itemCode.test(itemCode)) return INVALID;
     out.itemCode = itemCode;
   } else keepUndefined(out, input, "itemCode", check);
   const barcode = input.barcode;
   if (barcode !== undefined) {
-    if (typeof barcode !== "string" || !BARCODE.test(barcode)) return INVALID;
+    if (typeof barcode !== "string" || !PATTERNS.barcode.test(barcode)) return INVALID;
     out.barcode = barcode;
   } else keepUndefined(out, input, "barcode", check);
   const refund = input.refund;
@@ -350,7 +396,7 @@ function fastTransaction(input: unknown, owned = false): Transaction | Invalid {
   else out.isRecurring = isRecurring;
   const recurringId = input.recurringId;
   if (recurringId !== undefined) {
-    if (!isShortText(recurringId, 256)) return INVALID;
+    if (!isShortText(recurringId, LIMITS.id)) return INVALID;
     out.recurringId = recurringId;
   } else keepUndefined(out, input, "recurringId", check);
   const scheduledDate = input.scheduledDate;
@@ -374,16 +420,16 @@ function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
   if (!isMap(input)) return INVALID;
   switch (input.type) {
     case "weekly": {
-      const weekdays = fastWholeList(input.weekdays, 1, 7, 0, 6, true);
+      const weekdays = fastWholeList(input.weekdays, 1, LIMITS.weekdays, 0, 6, true);
       return weekdays === null ? INVALID : { type: "weekly", weekdays };
     }
     case "monthly": {
-      const monthDays = fastWholeList(input.monthDays, 1, 32, -1, 31, false);
+      const monthDays = fastWholeList(input.monthDays, 1, LIMITS.monthDays, -1, 31, false);
       return monthDays === null ? INVALID : { type: "monthly", monthDays };
     }
     case "interval": {
       const intervalDays = input.intervalDays;
-      return isWhole(intervalDays, 1, 3660) ? { type: "interval", intervalDays } : INVALID;
+      return isWhole(intervalDays, 1, LIMITS.intervalDays) ? { type: "interval", intervalDays } : INVALID;
     }
     default:
       return INVALID;
@@ -393,17 +439,17 @@ function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
 function fastSchedule(input: unknown, owned = false): Schedule | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
-  const id = trimmedText(input.id, 256);
+  const id = trimmedText(input.id, LIMITS.id);
   if (id === null) return INVALID;
   const amount = input.amount;
   if (!isAmount(amount)) return INVALID;
   const type = input.type;
   if (!isEntryType(type)) return INVALID;
-  const category = trimmedText(input.category, 256);
+  const category = trimmedText(input.category, LIMITS.id);
   if (category === null) return INVALID;
   let description = input.description;
   if (description === undefined) description = "";
-  else if (!isShortText(description, 1000)) return INVALID;
+  else if (!isShortText(description, LIMITS.description)) return INVALID;
   const startDate = input.startDate;
   if (!isValidDate(startDate)) return INVALID;
   if (owned && input.description === undefined) return INVALID;
@@ -450,15 +496,15 @@ function fastSchedule(input: unknown, owned = false): Schedule | Invalid {
 function fastCategory(input: unknown, owned = false): Category | Invalid {
   if (!isMap(input)) return INVALID;
   const check = holdsUndefined(input);
-  const id = trimmedText(input.id, 256);
+  const id = trimmedText(input.id, LIMITS.id);
   if (id === null) return INVALID;
-  const name = trimmedText(input.name, 100);
+  const name = trimmedText(input.name, LIMITS.categoryName);
   if (name === null) return INVALID;
   const type = input.type;
   if (!isEntryType(type)) return INVALID;
   let color = input.color;
   if (color === undefined) color = DEFAULT_CATEGORY_COLOR;
-  else if (typeof color !== "string" || !COLOR.test(color)) return INVALID;
+  else if (typeof color !== "string" || !PATTERNS.color.test(color)) return INVALID;
   if (owned && (input.color === undefined || input.budgetLimit === null)) return INVALID;
   const out: Fields = owned ? input : { id, name, type, color };
   if (owned) {
@@ -468,7 +514,7 @@ function fastCategory(input: unknown, owned = false): Category | Invalid {
 
   const icon = input.icon;
   if (icon !== undefined) {
-    if (!isShortText(icon, 100)) return INVALID;
+    if (!isShortText(icon, LIMITS.icon)) return INVALID;
     out.icon = icon;
   } else keepUndefined(out, input, "icon", check);
   const budgetLimit = input.budgetLimit;
@@ -493,7 +539,7 @@ function fastSettings(input: unknown): LedgerSettings | Invalid {
   if (!isMap(input)) return INVALID;
   let currency = input.currency;
   if (currency === undefined) currency = "USD";
-  else if (typeof currency !== "string" || !CURRENCY.test(currency)) return INVALID;
+  else if (typeof currency !== "string" || !PATTERNS.currency.test(currency)) return INVALID;
   let startOfWeek = input.startOfWeek;
   if (startOfWeek === undefined) startOfWeek = 0;
   else if (!isWhole(startOfWeek, 0, 6)) return INVALID;
@@ -584,31 +630,55 @@ export function adoptOwnedSettings(record: unknown): LedgerSettings | undefined 
   return settings === INVALID ? undefined : settings;
 }
 
-export const TransactionSchema = z.withParser(TransactionRules, (v: unknown) => fastTransaction(v));
-export const CustomFrequencySchema = z.withParser(CustomFrequencyRules, fastCustomFrequency);
-export const ScheduleSchema = z.withParser(ScheduleRules, (v: unknown) => fastSchedule(v));
-export const CategorySchema = z.withParser(CategoryRules, (v: unknown) => fastCategory(v));
-export const LedgerSettingsSchema = z.withParser(LedgerSettingsRules, fastSettings);
-export const LedgerSchema = z.withParser(LedgerRules, (v: unknown) => fastLedger(v));
+type Rule<T> = RuleSet<T>;
+
+/**
+ * A rule set that tries its fast check first and builds the zod declarations only
+ * for a value the fast check cannot prove valid; the result is what the rules give.
+ */
+function ruleSet<T>(pick: (r: Rules) => Rule<unknown>, fast?: (v: unknown) => T | Invalid): Rule<T> {
+  return {
+    safeParse(value: unknown) {
+      if (fast) {
+        const data = fast(value);
+        if (data !== INVALID) return { success: true, data };
+      }
+      return pick(rules()).safeParse(value) as ReturnType<Rule<T>["safeParse"]>;
+    },
+  };
+}
+
+export const TransactionSchema = ruleSet<Transaction>((r) => r.TransactionRules, (v) => fastTransaction(v));
+export const CustomFrequencySchema = ruleSet<CustomFrequency>((r) => r.CustomFrequencyRules, fastCustomFrequency);
+export const ScheduleSchema = ruleSet<Schedule>((r) => r.ScheduleRules, (v) => fastSchedule(v));
+export const CategorySchema = ruleSet<Category>((r) => r.CategoryRules, (v) => fastCategory(v));
+export const LedgerSettingsSchema = ruleSet<LedgerSettings>((r) => r.LedgerSettingsRules, fastSettings);
+export const LedgerSchema = ruleSet<VersionedLedger>((r) => r.LedgerRules, (v) => fastLedger(v));
+
+// Shared field rules on their own.
+export const IdRule = ruleSet<string>((r) => r.IdRule);
+export const EntryTypeRule = ruleSet<EntryType>((r) => r.EntryTypeRule);
+export const DateRule = ruleSet<string>((r) => r.DateRule);
+export const AmountRule = ruleSet<number>((r) => r.AmountRule);
 
 /** The rules without their fast paths, for tests that compare the two. */
 export const ruleSetsWithoutFastPath = {
-  TransactionSchema: TransactionRules,
-  CustomFrequencySchema: CustomFrequencyRules,
-  ScheduleSchema: ScheduleRules,
-  CategorySchema: CategoryRules,
-  LedgerSettingsSchema: LedgerSettingsRules,
-  LedgerSchema: LedgerRules,
+  TransactionSchema: ruleSet<Transaction>((r) => r.TransactionRules),
+  CustomFrequencySchema: ruleSet<CustomFrequency>((r) => r.CustomFrequencyRules),
+  ScheduleSchema: ruleSet<Schedule>((r) => r.ScheduleRules),
+  CategorySchema: ruleSet<Category>((r) => r.CategoryRules),
+  LedgerSettingsSchema: ruleSet<LedgerSettings>((r) => r.LedgerSettingsRules),
+  LedgerSchema: ruleSet<VersionedLedger>((r) => r.LedgerRules),
 };
 
-// The schemas' results are the record types above.
+// The rules' results are the record types above.
 type Exact<A, B> = [A] extends [B] ? ([B] extends [A] ? true : false) : false;
 const _sameShapes: [
-  Exact<z.output<typeof TransactionSchema>, Transaction>,
-  Exact<z.output<typeof ScheduleSchema>, Schedule>,
-  Exact<z.output<typeof CategorySchema>, Category>,
-  Exact<z.output<typeof LedgerSettingsSchema>, LedgerSettings>,
-  Exact<z.output<typeof LedgerSchema>, VersionedLedger>,
+  Exact<z.output<Rules["TransactionRules"]>, Transaction>,
+  Exact<z.output<Rules["ScheduleRules"]>, Schedule>,
+  Exact<z.output<Rules["CategoryRules"]>, Category>,
+  Exact<z.output<Rules["LedgerSettingsRules"]>, LedgerSettings>,
+  Exact<z.output<Rules["LedgerRules"]>, VersionedLedger>,
 ] = [true, true, true, true, true];
 void _sameShapes;
 
