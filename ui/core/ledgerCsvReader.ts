@@ -35,6 +35,9 @@ import {
 import { CsvQuoteFault, CsvRows } from "./ledgerCsvRows";
 import { parseAmountInput } from "./money";
 import {
+  ENTRY_TYPES,
+  FREQUENCIES,
+  WEEKEND_ADJUSTMENTS,
   adoptOwnedCategory,
   adoptOwnedSchedule,
   adoptOwnedSettings,
@@ -219,6 +222,7 @@ function readInOnePass(text: string): Ledger | null {
   // A ledger's texts repeat: kinds, dates, payees. Each distinct one is kept once,
   // which spares the memory and the collector's time of a string per row.
   const pool = new Map<string, string>();
+  for (const word of [...ENTRY_TYPES, ...FREQUENCIES, ...WEEKEND_ADJUSTMENTS]) pool.set(word, word);
   const sharedCell: Cell = (i) => {
     const text = cell(i);
     const known = pool.get(text);
@@ -283,6 +287,8 @@ function readInOnePass(text: string): Ledger | null {
         const size = categoryIds.size;
         if (categoryIds.add(category.id as string).size === size) giveUp();
         named.set(id, own);
+        // Its entries then share the category's own id string.
+        pool.set(id, id);
         categories.push(category);
       } else if (rows.is(iRecord, END_ROW_TAG) && cell(iId) === LEDGER_FORMAT_TAG) {
         ended = true;

@@ -89,8 +89,32 @@ export function formatCurrency(amount: Amount, locale = "en-US", currency = "USD
   return format.format(amount === 0 ? 0 : amount);
 }
 
+/**
+ * The amount of a text of digits with at most one point and two decimals after it
+ * (what the writer and most people write), or -1 for any other text. The cents are
+ * exact, and cents ÷ 100 is the double nearest to the decimal, as `Number` gives.
+ */
+function plainAmount(text: string): number {
+  const n = text.length;
+  if (n === 0 || n > 15) return -1;
+  let cents = 0;
+  let point = -1;
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 0x30 && c <= 0x39) cents = cents * 10 + (c - 0x30);
+    else if (c === 0x2e && point < 0) point = i;
+    else return -1;
+  }
+  if (point < 0) return cents;
+  const decimals = n - point - 1;
+  if (decimals > 2 || n === 1) return -1;
+  return (decimals === 0 ? cents * 100 : decimals === 1 ? cents * 10 : cents) / 100;
+}
+
 /** Reads an amount typed by the user or read from a file field. */
 export function parseAmountInput(text: string): Amount {
+  const plain = plainAmount(text);
+  if (plain > 0 && plain <= MAX_AMOUNT) return plain;
   const trimmed = text.trim();
   if (!AMOUNT_INPUT.test(trimmed)) throw new Error("Use a number with up to two decimal places.");
   const value = Number(trimmed);

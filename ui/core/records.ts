@@ -313,7 +313,8 @@ function isMap(v: unknown): v is Fields {
 
 // An optional field given as undefined stays a member holding undefined, as the
 // rules leave it; a missing one stays missing. Records rarely hold undefined, so
-// one walk over the members spares a look-up per absent field.
+// one walk over the members spares a look-up per absent field. An owned record
+// (the CSV reader's) never holds undefined.
 function holdsUndefined(input: Fields): boolean {
   for (const key in input) if (input[key] === undefined) return true;
   return false;
@@ -325,7 +326,7 @@ function keepUndefined(out: Fields, input: Fields, key: string, check: boolean):
 
 function fastTransaction(input: unknown, owned = false): Transaction | Invalid {
   if (!isMap(input)) return INVALID;
-  const check = holdsUndefined(input);
+  const check = !owned && holdsUndefined(input);
   const id = trimmedText(input.id, LIMITS.transactionId);
   if (id === null) return INVALID;
   const amount = input.amount;
@@ -438,7 +439,7 @@ function fastCustomFrequency(input: unknown): CustomFrequency | Invalid {
 
 function fastSchedule(input: unknown, owned = false): Schedule | Invalid {
   if (!isMap(input)) return INVALID;
-  const check = holdsUndefined(input);
+  const check = !owned && holdsUndefined(input);
   const id = trimmedText(input.id, LIMITS.id);
   if (id === null) return INVALID;
   const amount = input.amount;
@@ -495,7 +496,7 @@ function fastSchedule(input: unknown, owned = false): Schedule | Invalid {
 
 function fastCategory(input: unknown, owned = false): Category | Invalid {
   if (!isMap(input)) return INVALID;
-  const check = holdsUndefined(input);
+  const check = !owned && holdsUndefined(input);
   const id = trimmedText(input.id, LIMITS.id);
   if (id === null) return INVALID;
   const name = trimmedText(input.name, LIMITS.categoryName);
