@@ -221,14 +221,10 @@ function readInOnePass(text: string): Ledger | null {
   };
   // A ledger's texts repeat: kinds, dates, payees. Each distinct one is kept once,
   // which spares the memory and the collector's time of a string per row.
-  const pool = new Map<string, string>();
-  for (const word of [...ENTRY_TYPES, ...FREQUENCIES, ...WEEKEND_ADJUSTMENTS]) pool.set(word, word);
+  for (const word of [...ENTRY_TYPES, ...FREQUENCIES, ...WEEKEND_ADJUSTMENTS]) rows.share(word);
   const sharedCell: Cell = (i) => {
-    const text = cell(i);
-    const known = pool.get(text);
-    if (known !== undefined) return known;
-    pool.set(text, text);
-    return text;
+    if (i < 0) return "";
+    return rows.text.charCodeAt(rows.starts[i]) === 0x27 ? cell(i) : rows.shared(i);
   };
   let read = 0;
   const nextRow = (): boolean => {
@@ -288,7 +284,7 @@ function readInOnePass(text: string): Ledger | null {
         if (categoryIds.add(category.id as string).size === size) giveUp();
         named.set(id, own);
         // Its entries then share the category's own id string.
-        pool.set(id, id);
+        rows.share(id);
         categories.push(category);
       } else if (rows.is(iRecord, END_ROW_TAG) && cell(iId) === LEDGER_FORMAT_TAG) {
         ended = true;

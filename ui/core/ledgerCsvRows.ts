@@ -11,6 +11,9 @@ import { type LineEnd } from "./csvDialect";
 /** A quote that closes nothing or is followed by other text: the text is no valid CSV. */
 export class CsvQuoteFault extends Error {}
 
+const SHARED_SLOTS = 4096;
+const MAX_SHARED_LENGTH = 40;
+
 export class CsvRows {
   /** Bounds of each field's text in the row just read; quoted fields without their quotes. */
   starts = new Int32Array(64);
@@ -19,6 +22,8 @@ export class CsvRows {
   doubled = new Uint8Array(64);
   /** Fields in the row just read. */
   count = 0;
+  /** The texts `shared` gives, by a hash of their characters. */
+  private readonly known = new Array<string | undefined>(SHARED_SLOTS).fill(undefined);
 
   private pos: number;
   private done: boolean;
@@ -32,7 +37,7 @@ export class CsvRows {
   private readonly virtualEnd: boolean;
 
   constructor(
-    private readonly text: string,
+    readonly text: string,
     private readonly newline: LineEnd,
   ) {
     const last = text.charCodeAt(text.length - 1);
@@ -176,6 +181,35 @@ export class CsvRows {
   field(i: number): string {
     const text = this.text.slice(this.starts[i], this.ends[i]);
     return this.doubled[i] === 1 ? text.replaceAll('""', '"') : text;
+  }
+
+  /**
+   * Field `i` as `field` gives it, but one string for each short text that repeats
+   * (kinds, dates, category ids, payees): a field equal to a text seen before gives
+   * that text again, found without cutting a new string out of the file.
+   */
+  shared(i: number): string {
+    const start = this.starts[i];
+    const length = this.ends[i] - start;
+    if (length === 0) return "";
+    if (length > MAX_SHARED_LENGTH || this.doubled[i] === 1) return this.field(i);
+    const text = this.text;
+    let hash = length;
+    for (let k = start; k < start + length; k++) hash = (Math.imul(hash, 31) + text.charCodeAt(k)) | 0;
+    const slot = hash & (SHARED_SLOTS - 1);
+    const known = this.known[slot];
+    if (known !== undefined && known.length === length && text.startsWith(known, start)) return known;
+    const field = text.slice(start, start + length);
+    this.known[slot] = field;
+    return field;
+  }
+
+  /** Makes `word` the string that `shared` gives for fields equal to it. */
+  share(word: string): void {
+    if (word.length === 0 || word.length > MAX_SHARED_LENGTH) return;
+    let hash = word.length;
+    for (let k = 0; k < word.length; k++) hash = (Math.imul(hash, 31) + word.charCodeAt(k)) | 0;
+    this.known[hash & (SHARED_SLOTS - 1)] = word;
   }
 
   /** Whether field `i` is exactly `literal` (no formula guard can stand in front of one). */
