@@ -173,9 +173,10 @@ class BudgetSpending {
   }
 
   /** An expense entry of a month before the target: it matters only to the carry of rollover categories. */
-  addEarlier(entry: CategorisedEntry, index: number): void {
+  addEarlier(entry: CategorisedEntry): void {
     const own = this.spending.get(entry.category);
     if (!own || !own.byMonth) return;
+    const index = monthIndex(entry.date);
     const cents = signedCents(entry);
     if (own.earliest === null || index < own.earliest) own.earliest = index;
     own.byMonth.set(index, (own.byMonth.get(index) ?? 0) + cents);
@@ -265,7 +266,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
       continue;
     }
     if (date < windowStart) {
-      if (history && date >= historyFrom && entry.type === "expense") spending.addEarlier(entry, monthIndex(date));
+      if (history && entry.type === "expense" && date >= historyFrom) spending.addEarlier(entry);
       continue;
     }
     const k = monthIndex(date) - target + 5;
