@@ -17,6 +17,7 @@ import {
   unescapeCsvFormula,
   utf8ByteLength,
   writeLedgerCsv,
+  writeLedgerCsvBytes,
 } from "./ledgerCsv";
 import { createEmptyLedger, type Ledger, type Schedule, type Transaction } from "./records";
 
@@ -476,6 +477,17 @@ describe("ledgerDigest and byte lengths", () => {
     const text = writeLedgerCsv(ledgerOf([tx("t", { description: "Café 😀 ½" })]));
     expect(await ledgerDigest(text)).toBe(createHash("sha256").update(text, "utf8").digest("hex"));
   });
+
+  it.each(["plain", "Café 😀 ½, \"quoted\"", "a\uD800b", "\uDC00, x", "x😀y\uD83D", " \uFEFF日本"])(
+    "writes for %j the bytes an encoder gives for the text, and their digest",
+    async (description) => {
+      const ledger = ledgerOf([tx("t", { description, merchant: description })]);
+      const text = writeLedgerCsv(ledger);
+      const bytes = writeLedgerCsvBytes(ledger);
+      expect(bytes).toEqual(new TextEncoder().encode(text));
+      expect(await ledgerDigest(bytes)).toBe(await ledgerDigest(text));
+    },
+  );
 
   it.each(["", "abc", "é", "€", "😀", "a\uD800b", "\uDC00", "x😀y\uD83D", "ümlaut ½ 日本"])("counts %j like an encoder", (text) => {
     expect(utf8ByteLength(text)).toBe(new TextEncoder().encode(text).length);
