@@ -49,6 +49,10 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
   w.data_dir = (std::filesystem::path(g_get_user_data_dir()) / id).string();
   w.cache_dir = (std::filesystem::path(g_get_user_cache_dir()) / id).string();
   w.bridge = bridge_.get();
+  // The working ledger at its full size, beside (not inside) the web view's
+  // own data.
+  storage_ = std::make_unique<desktop::PageStorage>(std::filesystem::path(w.data_dir) / "budget");
+  w.storage = storage_.get();
 #ifdef PLUMO_DEV_SERVER
   w.dev_url = context_.config.dev_url;  // development builds only
 #endif

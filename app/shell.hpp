@@ -56,6 +56,7 @@ class Shell {
   std::atomic<bool> restart_{false};
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<desktop::Bridge> bridge_;
+  std::unique_ptr<desktop::PageStorage> storage_;
   std::unique_ptr<desktop::MainWindow> window_;
 };
 

@@ -19,6 +19,51 @@ bool is_http_link(std::string_view uri) {
   return uri.rfind("https://", 0) == 0 || uri.rfind("http://", 0) == 0;
 }
 
+void finish(WebKitURISchemeRequest* request, AssetResponse r) {
+  auto* body = new std::string(std::move(r.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  webkit_uri_scheme_response_set_status(response, r.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, r.mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // These headers replace the response's own, content type included; without
+  // it a nosniff response is refused as a stylesheet.
+  soup_message_headers_append(headers, "Content-Type", r.mime.c_str());
+  for (const auto& [name, value] : r.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The request body, read whole (WebKit hands it over in memory); false when
+// it cannot be read or is larger than any stored text may be.
+bool read_body(WebKitURISchemeRequest* request, std::string& out) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return true;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() > kMaxStoredText) {
+      ok = false;
+      break;
+    }
+  }
+  g_object_unref(body);
+  return ok;
+}
+
 }  // namespace
 
 bool is_app_uri(std::string_view uri, std::string_view origin) {
@@ -104,34 +149,63 @@ MainWindow::~MainWindow() {
 void MainWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
   AssetResponse r;
   if (!is_app_uri(uri)) {
     r.status = 404;
     r.mime = "text/plain";
     r.headers.emplace_back("Content-Security-Policy", self->options_.csp);
+  } else if (path && std::string_view(path).rfind(kStoragePath, 0) == 0) {
+    self->serve_storage(request, path + std::strlen(kStoragePath));
+    return;
   } else {
-    r = serve_asset(*self->options_.assets, webkit_uri_scheme_request_get_path(request),
-                    self->options_.csp);
+    r = serve_asset(*self->options_.assets, path ? path : "/", self->options_.csp);
   }
-  auto* body = new std::string(std::move(r.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
-  webkit_uri_scheme_response_set_status(response, r.status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, r.mime.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // These headers replace the response's own, content type included; without
-  // it a nosniff response is refused as a stylesheet.
-  soup_message_headers_append(headers, "Content-Type", r.mime.c_str());
-  for (const auto& [name, value] : r.headers)
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finish(request, std::move(r));
+}
+
+void MainWindow::serve_storage(WebKitURISchemeRequest* request, std::string key) {
+  AssetResponse r;
+  r.mime = "text/plain; charset=utf-8";
+  r.headers = {{"Content-Security-Policy", options_.csp}, {"Cache-Control", "no-store"}};
+  // Only the application's own page in this window reaches its storage.
+  const char* page = webkit_web_view_get_uri(view_);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  std::string verb = method ? method : "GET";
+  std::string text;
+  if (!options_.storage || webkit_uri_scheme_request_get_web_view(request) != view_ || !page ||
+      !is_own(page) || !PageStorage::valid_key(key) ||
+      (verb != "GET" && verb != "PUT" && verb != "DELETE") ||
+      (verb == "PUT" && !read_body(request, text))) {
+    r.status = 403;
+    r.body = "This storage request is refused.";
+    return finish(request, std::move(r));
+  }
+  g_object_ref(request);
+  storage_worker_.spawn([storage = options_.storage, request, key = std::move(key),
+                         verb = std::move(verb), text = std::move(text), r]() mutable {
+    try {
+      if (verb == "GET") {
+        auto stored = storage->get(key);
+        r.status = stored ? 200 : 404;
+        if (stored) r.body = std::move(*stored);
+      } else if (verb == "PUT") {
+        storage->put(key, text);
+        r.status = 204;
+      } else {
+        storage->remove(key);
+        r.status = 204;
+      }
+    } catch (const std::exception& e) {
+      r.status = 500;
+      r.body = e.what();
+    }
+    auto answer = std::make_shared<AssetResponse>(std::move(r));
+    run_on_main([request, answer] {
+      finish(request, std::move(*answer));
+      g_object_unref(request);
+    });
+  });
 }
 
 gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,

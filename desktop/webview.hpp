@@ -13,6 +13,8 @@
 #include "config/config.hpp"
 #include "desktop/assets.hpp"
 #include "desktop/bridge.hpp"
+#include "desktop/page_storage.hpp"
+#include "desktop/tasks.hpp"
 
 namespace plumo::desktop {
 
@@ -31,6 +33,8 @@ struct WindowOptions {
   // then the application's) instead of the embedded assets.
   std::string dev_url;
   const Bridge* bridge = nullptr;
+  // The page's "/.storage/" entries; none without it.
+  const PageStorage* storage = nullptr;
   // A link the page tried to open in a new window or with Ctrl/Shift held.
   std::function<void(const std::string& uri)> open_external;
   std::function<void()> on_page_loaded;  // each finished load of an app page
@@ -55,6 +59,7 @@ class MainWindow {
 
  private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  void serve_storage(WebKitURISchemeRequest* request, std::string key);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -67,6 +72,8 @@ class MainWindow {
   WebKitWebView* view_ = nullptr;
   WebKitNetworkSession* session_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  // One worker, so that the page's storage writes land in the order it made them.
+  TaskPool storage_worker_{1};
 };
 
 }  // namespace plumo::desktop

@@ -33,7 +33,7 @@ run_case() {
   local home="$work/$profile"
   mkdir -p "$home"
   {
-    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}")"
+    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6], step: process.argv[7]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}" "${STEP:-}")"
     cat e2e/window/prelude.js "e2e/window/$script"
   } >"$work/$name.js"
   local out status=0
@@ -74,6 +74,10 @@ run_case tampered tampered.js b "$bin" --tamper
 run_case storage-write storage-write.js c "$bin"
 run_case storage-read storage-read.js c "$bin"
 run_case restart restart.js e "$work/plumo-window-test"
+# The working ledger at its full limit, over three starts of one profile.
+STEP=older run_case full-ledger-older full-ledger.js m "$bin"
+STEP=fill run_case full-ledger-fill full-ledger.js m "$bin"
+STEP=reopen run_case full-ledger-reopen full-ledger.js m "$bin"
 LINK=outside run_case opener-outside opener.js g "$bin"
 LINK=inside run_case opener opener.js g "$bin"
 expected_opened=$'https://plumobudget.com/help\nhttps://plumoplumo.com/privacy'

@@ -7,7 +7,10 @@ import App from "./shell/App.vue";
 import { createAppRouter } from "./shell/router";
 import { isDesktopShell } from "./platform/bridge";
 import { exposeStores } from "./stores/storeHook";
+import { useNativeLedgerStorage } from "./platform/nativeStorage";
 
+// Before any store reads the saved budget.
+useNativeLedgerStorage();
 const pinia = createPinia();
 exposeStores(pinia);
 createApp(App).use(pinia).use(createAppRouter()).mount("#app");

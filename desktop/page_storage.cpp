@@ -1,0 +1,77 @@
+#include "desktop/page_storage.hpp"
+
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "fileio/atomic_replace.hpp"
+#include "fileio/regular_file.hpp"
+
+namespace plumo::desktop {
+namespace {
+
+constexpr const char* kReadFailed = "Could not read the saved budget from the application's folder.";
+constexpr const char* kWriteFailed =
+    "Could not save this change. Check available device storage and export your budget.";
+
+}  // namespace
+
+PageStorage::PageStorage(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+bool PageStorage::valid_key(std::string_view key) {
+  if (key.empty() || key.size() > 128 || key.front() == '.') return false;
+  for (char c : key)
+    if (!g_ascii_isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  return true;
+}
+
+std::filesystem::path PageStorage::file_of(std::string_view key) const {
+  if (!valid_key(key)) throw StorageError("This storage key is not allowed.");
+  return folder_ / std::string(key);
+}
+
+std::optional<std::string> PageStorage::get(std::string_view key) const {
+  const std::filesystem::path file = file_of(key);
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw StorageError(kReadFailed);
+  }
+  std::string text;
+  try {
+    fileio::Descriptor fd = fileio::open_regular(file.native(), kMaxStoredText);
+    text = fileio::read_at_most(fd.get(), kMaxStoredText + 1);
+  } catch (const fileio::ReadError&) {
+    throw StorageError(kReadFailed);
+  }
+  if (text.size() > kMaxStoredText ||
+      !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    throw StorageError(kReadFailed);
+  return text;
+}
+
+void PageStorage::put(std::string_view key, std::string_view text) const {
+  const std::filesystem::path file = file_of(key);
+  if (text.size() > kMaxStoredText ||
+      !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    throw StorageError(kWriteFailed);
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec) throw StorageError(kWriteFailed);
+  ::chmod(folder_.c_str(), 0700);
+  try {
+    fileio::replace_file(file.native(), text);
+  } catch (const fileio::ReplaceError&) {
+    throw StorageError(kWriteFailed);
+  }
+}
+
+void PageStorage::remove(std::string_view key) const {
+  const std::filesystem::path file = file_of(key);
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) throw StorageError(kWriteFailed);
+  fileio::flush_folder(folder_.native());
+}
+
+}  // namespace plumo::desktop

@@ -1,0 +1,42 @@
+// Storage the page keeps through the native side, for entries too large for
+// the web view's local storage (about 5 million characters per origin): the
+// working ledger at its full limit. One file per key in the application's data
+// folder, replaced whole on every write. The page reaches it synchronously, as
+// it does local storage, with requests under its own origin's "/.storage/"
+// path (desktop/webview.cpp).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace plumo::desktop {
+
+struct StorageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kStoragePath = "/.storage/";
+// Far above a ledger at its record limits.
+inline constexpr std::size_t kMaxStoredText = 64 * 1024 * 1024;
+
+class PageStorage {
+ public:
+  explicit PageStorage(std::filesystem::path folder);
+  // Keys are what the page names its entries: letters, digits, ".", "-", "_".
+  static bool valid_key(std::string_view key);
+  // The stored text, or nullopt when there is none.
+  std::optional<std::string> get(std::string_view key) const;
+  // Replaces the entry whole; UTF-8 text of at most kMaxStoredText bytes.
+  void put(std::string_view key, std::string_view text) const;
+  void remove(std::string_view key) const;
+
+ private:
+  std::filesystem::path file_of(std::string_view key) const;
+  std::filesystem::path folder_;
+};
+
+}  // namespace plumo::desktop

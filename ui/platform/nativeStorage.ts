@@ -1,0 +1,84 @@
+// The working budget's stored copy in the desktop program. The web view's local
+// storage holds about 5 million characters, which caps the ledger well below its
+// 50,000-transaction limit, so there the ledger entry is kept by the native side
+// (a file in the application's data folder) and every other entry stays in local
+// storage. Reads and writes are synchronous, as local storage is, so the budget
+// store's commit stays one step that either stores or fails: the page asks with
+// synchronous requests under its own origin's "/.storage/" path. A ledger that an
+// earlier version left in local storage is read from there until the first write
+// moves it across.
+import { platform, setPlatform, type KeyValueStorage } from "../core/platform";
+import { LEDGER_STORAGE_KEY } from "../core/ledger";
+
+export const storageRequestFailed = "The desktop app could not reach its saved budget. Restart Plumo Budget and try again.";
+
+interface Answer {
+  status: number;
+  text: string;
+}
+
+type Send = (method: "GET" | "PUT" | "DELETE", key: string, body?: string) => Answer;
+
+function sendSync(method: "GET" | "PUT" | "DELETE", key: string, body?: string): Answer {
+  const xhr = new XMLHttpRequest();
+  xhr.open(method, `/.storage/${encodeURIComponent(key)}`, false);
+  xhr.send(body ?? null);
+  return { status: xhr.status, text: xhr.responseText };
+}
+
+function failure(answer: Answer): Error {
+  return new Error(answer.status >= 400 && answer.text ? answer.text : storageRequestFailed);
+}
+
+/** `local` for every key but `keys`, which the native side keeps (through `send`). */
+export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonly string[], send: Send = sendSync): KeyValueStorage {
+  // The last text read or written per native key: the store compares the stored
+  // text on every commit, and the copy is this window's alone.
+  const known = new Map<string, string | null>();
+  const native = (key: string) => keys.includes(key);
+  return {
+    getItem(key) {
+      if (!native(key)) return local ? local.getItem(key) : null;
+      if (known.has(key)) return known.get(key)!;
+      const answer = send("GET", key);
+      let text: string | null;
+      if (answer.status === 200) text = answer.text;
+      else if (answer.status === 404) text = local ? local.getItem(key) : null;
+      else throw failure(answer);
+      known.set(key, text);
+      return text;
+    },
+    setItem(key, value) {
+      if (!native(key)) {
+        if (!local) throw new Error("Local storage is unavailable.");
+        local.setItem(key, value);
+        return;
+      }
+      const answer = send("PUT", key, value);
+      if (answer.status !== 204 && answer.status !== 200) throw failure(answer);
+      known.set(key, value);
+      // Moved across: the older copy would only use up local storage.
+      try {
+        local?.removeItem(key);
+      } catch {
+        // Left behind, it is never read again while the native copy exists.
+      }
+    },
+    removeItem(key) {
+      if (!native(key)) {
+        local?.removeItem(key);
+        return;
+      }
+      const answer = send("DELETE", key);
+      if (answer.status !== 204 && answer.status !== 200) throw failure(answer);
+      known.set(key, null);
+      local?.removeItem(key);
+    },
+  };
+}
+
+/** In the desktop program's own page, keeps the working ledger through the native side. */
+export function useNativeLedgerStorage(): void {
+  if (typeof location === "undefined" || location.protocol !== "plumo:") return;
+  setPlatform({ storage: nativeBackedStorage(platform().storage, [LEDGER_STORAGE_KEY]) });
+}
