@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Start-up to interface ready, and one bridge round trip, in the real window
-# under Xvfb (three starts; the median start is shown).
+# The real window under Xvfb: start-up to ready with a fresh profile (cold: the
+# graphics driver still compiles its shaders) and again with the same profile
+# holding a 30,000-transaction budget (warm), the time of one saved change at
+# 50,000 transactions, and one bridge round trip. Three profiles; medians shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
@@ -8,18 +10,29 @@ bin=build/native/app/plumo-window-test
 [ -x "$bin" ] || scripts/build-native >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-{ echo 'const EXPECTED = {};'; cat bench/window-ready.js; } >"$work/ready.js"
-results=()
-for i in 1 2 3; do
-  out=$(HOME="$work/h" XDG_DATA_HOME="$work/h/data" XDG_CACHE_HOME="$work/h/cache" XDG_CONFIG_HOME="$work/h/config" \
-    timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) dbus-run-session -- "$bin" --script "$work/ready.js" 2>/dev/null | grep '^RESULT ' | cut -c8-)
-  results+=("$out")
+start() {  # profile, EXPECTED
+  local home="$work/$1"
+  mkdir -p "$home"
+  { echo "const EXPECTED = $2;"; cat bench/window-ready.js; } >"$work/ready.js"
+  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
+    timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) dbus-run-session -- "$bin" --script "$work/ready.js" \
+    --result-timeout 100000 2>/dev/null | grep '^RESULT ' | cut -c8-
+}
+cold=() warm=()
+for p in 1 2 3; do
+  cold+=("$(start "p$p" '{"seed": 30000}')")
+  warm+=("$(start "p$p" '{"roundTrip": true}')")
 done
+save=$(start s '{"saveAt": 50000}')
 node -e '
-const runs = process.argv.slice(1).map((t) => JSON.parse(t));
+const [cold, warm, save] = JSON.parse(process.argv[1]);
 const med = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
 const f = (x) => x.toFixed(2).padStart(9);
-console.log("measure                              median ms");
-console.log("process start -> interface ready   " + f(med(runs.map((r) => r.readyMs))));
-console.log("bridge round trip (mean of 500)    " + f(med(runs.map((r) => r.roundTripMs))));
-' "${results[@]}"
+for (const r of warm) if (r.transactions !== 30000) throw new Error("a warm start found " + r.transactions + " transactions");
+if (save.saved !== 50000) throw new Error("the save measure ended at " + save.saved + " transactions");
+console.log("measure                                                  median ms   target");
+console.log("start -> interface ready, cold (fresh profile)          " + f(med(cold.map((r) => r.readyMs))));
+console.log("start -> interface ready, warm, 30,000 transactions     " + f(med(warm.map((r) => r.readyMs))) + "   <= 500");
+console.log("one saved change at 50,000 transactions (desktop)       " + f(save.saveMs) + "   <  100");
+console.log("bridge round trip (mean of 500)                         " + f(med(warm.map((r) => r.roundTripMs))));
+' "[$(IFS=,; echo "[${cold[*]}]"),$(IFS=,; echo "[${warm[*]}]"),$save]"
