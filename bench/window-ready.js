@@ -9,7 +9,7 @@ while (!(mark = performance.getEntriesByName("plumo-ready")[0])) await new Promi
 const sinceMark = performance.now() - mark.startTime;
 const readyMs = (await test({ do: "elapsed" })) - sinceMark;
 const out = { failures: [], readyMs };
-const budget = document.getElementById("app").__vue_app__.config.globalProperties.$pinia._s.get("budget");
+const budget = window.__plumoStores.get("budget");
 out.transactions = budget.data.transactions.length;
 const food = budget.data.categories.find((c) => c.type === "expense");
 const fill = (n) => {

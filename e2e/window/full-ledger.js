@@ -13,7 +13,7 @@ const nativeCopy = () => {
 const measured = {};
 
 const budget = await store("budget");
-for (let i = 0; i < 100 && budget.data.transactions.length === 0 && !budget.error; i++) await sleep(50);
+if (EXPECTED.step !== "older") await waitFor(() => budget.data.transactions.length > 0 || budget.error, "the stored budget");
 check(budget.error === "", "budget error: " + budget.error);
 const food = budget.data.categories.find((c) => c.type === "expense");
 
