@@ -4,12 +4,6 @@
 // 50,000th through the store (an edit that is saved), and one more is refused; "reopen" finds all of it
 // after the restart, edits it again, and local storage no longer holds it.
 const key = "plumobudget.ledger.v1";
-const nativeCopy = () => {
-  const xhr = new XMLHttpRequest();
-  xhr.open("GET", `/.storage/${key}`, false);
-  xhr.send();
-  return xhr.status === 200 ? xhr.responseText : null;
-};
 const measured = {};
 
 const budget = await store("budget");
@@ -18,7 +12,7 @@ check(budget.error === "", "budget error: " + budget.error);
 const food = budget.data.categories.find((c) => c.type === "expense");
 
 if (EXPECTED.step === "older") {
-  check(nativeCopy() === null, "a native copy exists before the first write");
+  check(storedLedger() === null, "a native copy exists before the first write");
   const { categories, settings } = budget.data;
   const expense = categories.find((c) => c.type === "expense");
   localStorage.setItem(key, JSON.stringify({
@@ -70,7 +64,7 @@ if (EXPECTED.step === "fill") {
   }
   check(refused === "This budget exceeds the local record limit. Export a backup before continuing.", "past the limit: " + refused);
   check(budget.transactions.length === 50000 && budget.error === "", "in the store: " + budget.transactions.length + " " + budget.error);
-  const stored = nativeCopy();
+  const stored = storedLedger();
   check(stored !== null && JSON.parse(stored).transactions.length === 50000, "the native copy does not hold the ledger");
   check(localStorage.getItem(key) === null, "local storage still holds the ledger");
 }
@@ -85,7 +79,7 @@ if (EXPECTED.step === "reopen") {
   } catch (e) {
     failures.push("the second edit was refused: " + e.message);
   }
-  check(JSON.parse(nativeCopy()).transactions.some((t) => t.description === "Edited again"), "the second edit was not stored");
+  check(JSON.parse(storedLedger()).transactions.some((t) => t.description === "Edited again"), "the second edit was not stored");
   check(localStorage.getItem(key) === null, "local storage holds the ledger again");
   location.hash = "#/transactions";
   await sleep(1500);

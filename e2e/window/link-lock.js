@@ -12,7 +12,7 @@ if (await waitFor(() => link.file && link.checked, "linked and in step after the
   );
   check(document.body.innerText.includes("Check CSV"), "status is not Check CSV");
   check(budget.transactions.some((t) => t.description === "Kept locally"), "the local change was lost");
-  check(localStorage.getItem("plumobudget.ledger.v1").includes("Kept locally"), "the local change was not stored");
+  check((storedLedger() ?? "").includes("Kept locally"), "the local change was not stored");
   check((await call("ledger_read")).value.text === before, "the file changed");
 }
 return { failures };

@@ -43,3 +43,10 @@ const store = async (id) => {
   for (let i = 0; i < 100 && !window.__plumoStores?.get(id); i++) await sleep(100);
   return window.__plumoStores.get(id);
 };
+/** The working ledger's stored text as the desktop program keeps it (its data folder), or null. */
+const storedLedger = () => {
+  const xhr = new XMLHttpRequest();
+  xhr.open("GET", "/.storage/plumobudget.ledger.v1", false);
+  xhr.send();
+  return xhr.status === 200 ? xhr.responseText : null;
+};
