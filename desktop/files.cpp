@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include "fileio/atomic_replace.hpp"
 #include "fileio/digest.hpp"
 #include "fileio/regular_file.hpp"
@@ -50,12 +48,13 @@ std::string read_text_file(const std::filesystem::path& path) {
   std::string text;
   try {
     // A FIFO or device the user picked would block a worker for ever.
-    fileio::Descriptor fd = fileio::open_regular(path.native(), SIZE_MAX);
-    text = fileio::read_at_most(fd.get(), kMaxText + 1);
+    text = fileio::read_regular(path.native(), kMaxText);
   } catch (const fileio::ReadError& e) {
-    throw FileError(e.kind == fileio::ReadError::Kind::not_regular ? kNotRegular : kReadFailed);
+    using Kind = fileio::ReadError::Kind;
+    throw FileError(e.kind == Kind::not_regular ? kNotRegular
+                    : e.kind == Kind::too_large ? kTooLarge
+                                                : kReadFailed);
   }
-  if (text.size() > kMaxText) throw FileError(kTooLarge);
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw FileError("The file is not UTF-8 text.");
   return text;

@@ -5,26 +5,16 @@
 
 #include <fstream>
 
+#include "desktop/testing/temp_dir.hpp"
+
 #include "fileio/digest.hpp"
 
 namespace plumo::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "plumo-files-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::TempDir;
+using testing::slurp;
 
 TEST(PickedPaths, OnlyPickedPathsAreAllowed) {
   TempDir d;

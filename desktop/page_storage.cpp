@@ -41,13 +41,11 @@ std::optional<std::string> PageStorage::get(std::string_view key) const {
   }
   std::string text;
   try {
-    fileio::Descriptor fd = fileio::open_regular(file.native(), kMaxStoredText);
-    text = fileio::read_at_most(fd.get(), kMaxStoredText + 1);
+    text = fileio::read_regular(file.native(), kMaxStoredText);
   } catch (const fileio::ReadError&) {
     throw StorageError(kReadFailed);
   }
-  if (text.size() > kMaxStoredText ||
-      !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
     throw StorageError(kReadFailed);
   return text;
 }

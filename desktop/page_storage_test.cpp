@@ -5,19 +5,13 @@
 
 #include <fstream>
 
+#include "desktop/testing/temp_dir.hpp"
+
 namespace plumo::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "plumo-storage-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using testing::TempDir;
 
 mode_t mode_of(const fs::path& p) {
   struct stat st;

@@ -12,6 +12,7 @@
 
 #include "desktop/testing/https_server.hpp"
 #include "desktop/testing/signing.hpp"
+#include "desktop/testing/temp_dir.hpp"
 
 namespace plumo::desktop {
 namespace {
@@ -21,10 +22,7 @@ using nlohmann::json;
 
 config::Semver v(const char* text) { return *config::parse_semver(text); }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 TEST(Feed, OffersOnlyNewerVersions) {
   auto feed = [](const char* version) {

@@ -62,4 +62,16 @@ std::string read_at_most(int fd, std::size_t most) {
   return bytes;
 }
 
+std::string read_regular(const std::string& path, std::size_t limit) {
+  // Any size passes the open: a file too large is told apart from one that is
+  // no regular file.
+  Descriptor fd = open_regular(path, SIZE_MAX);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fail(ReadError::Kind::access);
+  if (static_cast<std::uintmax_t>(st.st_size) > limit) fail(ReadError::Kind::too_large);
+  std::string text = read_at_most(fd.get(), limit + 1);
+  if (text.size() > limit) fail(ReadError::Kind::too_large);
+  return text;
+}
+
 }  // namespace plumo::fileio

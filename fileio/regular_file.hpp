@@ -13,7 +13,7 @@
 namespace plumo::fileio {
 
 struct ReadError : std::runtime_error {
-  enum class Kind { access, not_regular };
+  enum class Kind { access, not_regular, too_large };
   explicit ReadError(Kind k) : std::runtime_error("reading a file failed"), kind(k) {}
   Kind kind;
 };
@@ -27,5 +27,9 @@ Descriptor open_regular(const std::string& path, std::size_t limit,
 // Reads to the end of the file but never more than `most` bytes; a result of
 // `most` bytes means the file may hold more. ReadError::access on failure.
 std::string read_at_most(int fd, std::size_t most);
+
+// The whole of a regular file (open_regular) of at most `limit` bytes, however
+// it grows meanwhile: too_large when it holds more.
+std::string read_regular(const std::string& path, std::size_t limit);
 
 }  // namespace plumo::fileio
