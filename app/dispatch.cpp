@@ -86,7 +86,8 @@ std::vector<CommandSpec> command_table(CommandBodies b) {
       {"ledger_forget", {}, or_else(b.ledger_forget, linked)},
       {"recognize_image",
        {{"image", ArgType::string}, {"barcode", ArgType::boolean}},
-       or_else(b.recognize_image, receipts)},
+       unavailable(receipts),
+       std::move(b.recognize_image)},
       {"assistant_status", {}, or_else(b.assistant_status, assistants)},
       {"assistant_connect",
        {{"client", ArgType::client},
@@ -158,7 +159,10 @@ bool Dispatcher::operator()(desktop::Call&& call, desktop::Reply reply) const {
         reply.fail(*error);
         return;
       }
-      reply.ok(spec->body(args));
+      if (spec->start)
+        spec->start(args, reply);
+      else
+        reply.ok(spec->body(args));
     } catch (const std::exception& e) {
       reply.fail(e.what());
     } catch (...) {

@@ -35,6 +35,10 @@ struct CommandSpec {
   // Gets the extracted arguments (absent optional ones as null); returns the
   // result or throws with the message.
   std::function<json(const json& args)> body;
+  // In place of `body` for work that runs elsewhere (recognition on its
+  // blocking workers): starts it and answers through the reply, so the command
+  // worker is free at once.
+  std::function<void(const json& args, desktop::Reply reply)> start = {};
 };
 
 // The eight names in the order of the command table.
@@ -44,7 +48,7 @@ const std::vector<std::string_view>& command_names();
 // is not available.
 struct CommandBodies {
   std::function<json(const json&)> ledger_pick, ledger_read, ledger_write, ledger_forget;
-  std::function<json(const json&)> recognize_image;
+  std::function<void(const json&, desktop::Reply)> recognize_image;
   std::function<json(const json&)> assistant_status, assistant_connect, assistant_disconnect;
 };
 std::vector<CommandSpec> command_table(CommandBodies bodies);

@@ -164,5 +164,26 @@ TEST(Dispatch, CallsRunOffTheCallingThreadAndIndependently) {
   EXPECT_EQ(caller, std::this_thread::get_id());
 }
 
+TEST(Dispatch, AStartedCommandLeavesTheWorkerFree) {
+  // One worker: ledger_read can only answer if recognize_image gave it back.
+  desktop::TaskPool pool(1);
+  std::promise<desktop::Reply> started;
+  CommandBodies b;
+  b.ledger_read = [](const json&) -> json { return "read"; };
+  b.recognize_image = [&](const json& args, desktop::Reply reply) {
+    EXPECT_EQ(args, (json{{"image", "x"}, {"barcode", false}}));
+    started.set_value(reply);
+  };
+  Dispatcher d(command_table(b), pool);
+  std::promise<json> recognized, read;
+  d(Call{"recognize_image", {{"image", "x"}, {"barcode", false}}},
+    Reply([&](json r) { recognized.set_value(r); }));
+  auto reply = started.get_future().get();
+  d(Call{"ledger_read", json::object()}, Reply([&](json r) { read.set_value(r); }));
+  EXPECT_EQ(read.get_future().get()["value"], "read");
+  reply.ok("text");
+  EXPECT_EQ(recognized.get_future().get()["value"], "text");
+}
+
 }  // namespace
 }  // namespace plumo::app

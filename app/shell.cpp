@@ -104,10 +104,13 @@ std::vector<CommandSpec> Shell::commands() {
   b.ledger_forget = [env](const json& a) { return ledger::ledger_forget(a, *env); };
   // Recognition holds a thread for seconds: it gets blocking workers of its own.
   auto blocking = std::make_shared<desktop::TaskPool>(2);
-  b.recognize_image = [blocking](const json& a) -> json {
-    return recognition::recognize_image(
+  b.recognize_image = [blocking](const json& a, desktop::Reply reply) {
+    recognition::recognize_image(
         a.at("image").get<std::string>(), a.at("barcode").get<bool>(),
-        [blocking](std::function<void()> job) { blocking->spawn(std::move(job)); });
+        [blocking](std::function<void()> job) { blocking->spawn(std::move(job)); },
+        [reply](bool ok, std::string text) {
+          ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
+        });
   };
   return command_table(std::move(b));
 }

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <future>
+#include <atomic>
 #include <memory>
 
 #include "recognition/vision.hpp"
@@ -22,31 +22,50 @@ std::optional<std::string> recognize(std::string_view image, bool barcode) {
   return text;
 }
 
-std::string recognize_image(std::string image, bool barcode, const BlockingSpawn& spawn) {
-  auto outcome = std::make_shared<std::promise<std::optional<std::string>>>();
-  auto answer = outcome->get_future();
-  try {
-    spawn([outcome, image = std::move(image), barcode]() mutable {
-      try {
-        auto text = recognize(image, barcode);
-        std::string().swap(image);
-        outcome->set_value(std::move(text));
-      } catch (...) {
-        outcome->set_exception(std::current_exception());
-      }
-    });
-  } catch (...) {
-    throw RecognitionError(kReaderStopped);
+namespace {
+
+// Answers "stopped" unless the job answered first: a job that throws, or is
+// destroyed without running, ends here.
+class PendingAnswer {
+ public:
+  explicit PendingAnswer(Answer answer) : answer_(std::move(answer)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() { give(false, kReaderStopped); }
+  void give(bool ok, std::string text) {
+    if (done_.exchange(true)) return;
+    try {
+      answer_(ok, std::move(text));
+    } catch (...) {
+    }
   }
-  outcome.reset();  // the job now holds the only promise: dropping it breaks the future
-  std::optional<std::string> text;
+
+ private:
+  Answer answer_;
+  std::atomic<bool> done_{false};
+};
+
+}  // namespace
+
+void recognize_image(std::string image, bool barcode, const BlockingSpawn& spawn, Answer answer) {
+  auto pending = std::make_shared<PendingAnswer>(std::move(answer));
+  std::function<void()> job = [pending, image = std::move(image), barcode]() mutable {
+    try {
+      auto text = recognize(image, barcode);
+      std::string().swap(image);
+      if (text)
+        pending->give(true, std::move(*text));
+      else
+        pending->give(false, kUnreadable);
+    } catch (...) {
+      pending->give(false, kReaderStopped);
+    }
+  };
+  pending.reset();  // the job holds the only reference: dropping it answers "stopped"
   try {
-    text = answer.get();
+    spawn(std::move(job));
   } catch (...) {
-    throw RecognitionError(kReaderStopped);
   }
-  if (!text) throw RecognitionError(kUnreadable);
-  return std::move(*text);
 }
 
 }  // namespace plumo::recognition

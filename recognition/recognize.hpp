@@ -1,21 +1,15 @@
 #pragma once
 
 // The recognize_image command: reads one base64 image through the vision
-// entry on a blocking worker and answers with its text or one message.
+// entry on a blocking worker and answers with its text or one message. The
+// caller's thread only starts the job.
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace plumo::recognition {
-
-// A failure of the command; what() is the message the interface shows.
-class RecognitionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 inline constexpr const char* kUnreadable =
     "Could not read this image. Try another photo or enter the details.";
@@ -28,10 +22,13 @@ std::optional<std::string> recognize(std::string_view image, bool barcode);
 
 // Starts a job on the pool of blocking workers.
 using BlockingSpawn = std::function<void(std::function<void()> job)>;
+// Gets the text (ok) or the failure message; called once, from the job's thread
+// or, when the job cannot start, from the caller's.
+using Answer = std::function<void(bool ok, std::string text)>;
 
-// Runs `recognize` as a job through `spawn` and waits for it; throws
-// RecognitionError with kUnreadable, or kReaderStopped when the job threw or
-// was dropped without running.
-std::string recognize_image(std::string image, bool barcode, const BlockingSpawn& spawn);
+// Runs `recognize` as a job through `spawn` and answers when it ends: the text,
+// kUnreadable, or kReaderStopped when the job threw, could not start or was
+// dropped without running.
+void recognize_image(std::string image, bool barcode, const BlockingSpawn& spawn, Answer answer);
 
 }  // namespace plumo::recognition
