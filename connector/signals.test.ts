@@ -5,7 +5,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { writeLedgerCsv } from "../ui/core/ledgerCsv";
 import type { Transaction } from "../ui/core/records";
-import { connect, folderNames, ledgerWith, tempFolder, writeLedgerFile } from "./testdata/harness";
+import { connect, folderNames, initializeRequest, ledgerWith, rawSession, tempFolder, writeLedgerFile } from "./testdata/harness";
 
 const sha256 = (bytes: Buffer | string) => createHash("sha256").update(bytes).digest("hex");
 
@@ -52,5 +52,29 @@ describe("ending the connector", () => {
     // Whole: the old text, or exactly the previewed one.
     const after = sha256(readFileSync(path));
     expect([sha256(before), sha256(writeLedgerCsv({ ...ledger, transactions: ledger.transactions.filter((t) => t.id !== "t7") }))]).toContain(after);
+  });
+
+  it("finishes the apply under way when standard input closes, then exits with status 0", async () => {
+    const path = join(folder.path, "Budget.csv");
+    const ledger = largeLedger(50_000);
+    writeLedgerFile(path, ledger);
+    const raw = rawSession(["--ledger", path, "--write"]);
+    raw.send(initializeRequest(1, "2025-11-25"));
+    await raw.response(1);
+    raw.send({ jsonrpc: "2.0", method: "notifications/initialized" });
+    const call = async (id: number, name: string, args: object) => {
+      raw.send({ jsonrpc: "2.0", id, method: "tools/call", params: { name, arguments: args } });
+      return JSON.parse((await raw.response(id)).result.content[0].text);
+    };
+    const { version } = await call(2, "list_budget_categories", { limit: 1 });
+    const { previewId } = await call(3, "preview_budget_changes", { version, changes: [{ action: "delete_transaction", id: "t9" }] });
+    raw.send({ jsonrpc: "2.0", id: 4, method: "tools/call", params: { name: "apply_budget_changes", arguments: { previewId } } });
+    const lock = join(folder.path, ".Budget.csv.plumobudget.lock");
+    const deadline = Date.now() + 20_000;
+    while (!existsSync(lock) && Date.now() < deadline);
+    raw.child.stdin.end();
+    expect(await raw.exit()).toEqual({ code: 0, signal: null });
+    expect(folderNames(folder.path)).toEqual(["Budget.csv"]);
+    expect(readFileSync(path, "utf8")).toBe(writeLedgerCsv({ ...ledger, transactions: ledger.transactions.filter((t) => t.id !== "t9") }));
   });
 });
