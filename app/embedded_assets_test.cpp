@@ -52,5 +52,14 @@ TEST(EmbeddedAssets, AreTheDesktopBuildInItsOwnFolderFileForFile) {
   }
 }
 
+// The Personal AI screen saves the connector script from the program's own
+// assets; a page must never receive it as HTML.
+TEST(EmbeddedAssets, ServeTheConnectorScriptAsJavaScript) {
+  const auto response = desktop::serve_asset(embedded_assets(), "/plumobudget-mcp.cjs", "default-src 'self'");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.mime.rfind("text/javascript", 0), 0u) << response.mime;
+  EXPECT_NE(response.body.find("plumobudget"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plumo::app
