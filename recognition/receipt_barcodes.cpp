@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "recognition/pix.hpp"
 #include "recognition/receipt_reader.hpp"
@@ -44,59 +45,109 @@ Luminance luminance(const Pix* image) {
   return l;
 }
 
-// Paints the code found at `where` white: the scan line ZXing reports runs
-// along the code, and the code reaches across it as far as the same pattern
-// of bars repeats.
-void paint_over(Luminance& image, const ZXing::Position& where) {
-  double ax = (where[0].x + where[3].x) / 2.0, ay = (where[0].y + where[3].y) / 2.0;
+// Where a found code lies: its scan line from `a` along `u` for `length`
+// pixels, the bars reaching `before` and `after` pixels across it (along v),
+// shifted along u by `shift` at each step when the code is tilted.
+struct Footprint {
+  double ax = 0, ay = 0, ux = 1, uy = 0, length = 0;
+  int before = 0, after = 0;
+  std::vector<double> shift;  // index t + before, for t in [-before, after]
+  std::string text;
+  std::uint8_t paint = 255;
+  double vx() const { return -uy; }
+  double vy() const { return ux; }
+  // Whether the point lies on the code, with half a code length to spare across.
+  bool covers(double x, double y) const {
+    double s = (x - ax) * ux + (y - ay) * uy, t = (x - ax) * vx() + (y - ay) * vy();
+    if (t < -before - length / 2 || t > after + length / 2) return false;
+    int k = std::clamp(static_cast<int>(std::lround(t)) + before, 0, int(shift.size()) - 1);
+    return s >= shift[k] - length / 4 && s <= shift[k] + length * 5 / 4;
+  }
+};
+
+// Follows the bars across the scan line: each step along v the row of samples
+// must match the scan line's own pattern, allowed to slide a pixel along u per
+// step (a tilted code), until the bars end.
+Footprint measure(const Luminance& image, const ZXing::Position& where, std::string text) {
+  Footprint f;
+  f.text = std::move(text);
+  f.ax = (where[0].x + where[3].x) / 2.0, f.ay = (where[0].y + where[3].y) / 2.0;
   double bx = (where[1].x + where[2].x) / 2.0, by = (where[1].y + where[2].y) / 2.0;
-  double length = std::hypot(bx - ax, by - ay);
-  if (length < 1) return;
-  double ux = (bx - ax) / length, uy = (by - ay) / length, vx = -uy, vy = ux;
-  int samples = static_cast<int>(length) + 1;
-  auto pattern = [&](double t, int threshold) {
-    std::vector<bool> dark(samples);
-    for (int s = 0; s < samples; ++s)
-      dark[s] = image.at(ax + s * ux + t * vx, ay + s * uy + t * vy) < threshold;
-    return dark;
-  };
+  f.length = std::hypot(bx - f.ax, by - f.ay);
+  if (f.length < 1) {
+    f.shift = {0};
+    return f;
+  }
+  f.ux = (bx - f.ax) / f.length, f.uy = (by - f.ay) / f.length;
+  int samples = static_cast<int>(f.length) + 1;
   int lo = 255, hi = 0;
   for (int s = 0; s < samples; ++s) {
-    int v = image.at(ax + s * ux, ay + s * uy);
+    int v = image.at(f.ax + s * f.ux, f.ay + s * f.uy);
     lo = std::min(lo, v), hi = std::max(hi, v);
   }
   int threshold = (lo + hi + 1) / 2;
-  auto reference = pattern(0, threshold);
-  auto reach = [&](double direction) {
-    double last = 0;
-    int misses = 0;
-    for (int t = 1; t <= 2 * samples && misses <= 2; ++t) {
-      auto row = pattern(direction * t, threshold);
-      int same = 0;
-      for (int s = 0; s < samples; ++s) same += row[s] == reference[s];
-      if (same >= 0.75 * samples)
-        last = t, misses = 0;
-      else
-        ++misses;
-    }
-    return last;
-  };
-  double before = reach(-1) + 3, after = reach(1) + 3, pad = 3 * length / 95;
-  double corners[4][2];
-  for (int c = 0; c < 4; ++c) {
-    double s = c % 3 ? length + pad : -pad, t = c < 2 ? -before : after;
-    corners[c][0] = ax + s * ux + t * vx, corners[c][1] = ay + s * uy + t * vy;
+  // The paint is the gray of the code's own spaces: pure white would stand out
+  // as a brightest level of its own and throw ZXing's row thresholds off.
+  long light_sum = 0, light_count = 0;
+  for (int s = 0; s < samples; ++s) {
+    int v = image.at(f.ax + s * f.ux, f.ay + s * f.uy);
+    if (v >= threshold) light_sum += v, ++light_count;
   }
-  double x0 = image.width, y0 = image.height, x1 = 0, y1 = 0;
-  for (auto& c : corners)
-    x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
-    y1 = std::max(y1, c[1]);
-  for (int y = std::max(0, int(y0)); y <= std::min(image.height - 1, int(y1) + 1); ++y)
-    for (int x = std::max(0, int(x0)); x <= std::min(image.width - 1, int(x1) + 1); ++x) {
-      double s = (x - ax) * ux + (y - ay) * uy, t = (x - ax) * vx + (y - ay) * vy;
-      if (s >= -pad && s <= length + pad && t >= -before && t <= after)
-        image.pixels[std::size_t(y) * image.width + x] = 255;
+  f.paint = static_cast<std::uint8_t>(light_count ? light_sum / light_count : 255);
+  auto row = [&](double t, double shift) {
+    std::vector<bool> dark(samples);
+    for (int s = 0; s < samples; ++s)
+      dark[s] = image.at(f.ax + (s + shift) * f.ux + t * f.vx(),
+                         f.ay + (s + shift) * f.uy + t * f.vy()) < threshold;
+    return dark;
+  };
+  const auto reference = row(0, 0);
+  auto follow = [&](int direction) {
+    std::vector<double> shifts;
+    double shift = 0;
+    int misses = 0;
+    for (int t = 1; t <= samples && misses <= 3; ++t) {
+      int best = -1;
+      double best_shift = shift;
+      for (double d : {0.0, -1.0, 1.0}) {
+        auto r = row(direction * t, shift + d);
+        int same = 0;
+        for (int s = 0; s < samples; ++s) same += r[s] == reference[s];
+        if (same > best) best = same, best_shift = shift + d;
+      }
+      if (best >= 0.7 * samples) {
+        shift = best_shift, misses = 0;
+        shifts.resize(t, shift);
+      } else {
+        ++misses;
+      }
     }
+    // A margin beyond the last bars matched, continuing their slant.
+    double slope = shifts.empty() ? 0 : shifts.back() / double(shifts.size());
+    for (int k = 0; k < 3; ++k) shifts.push_back((shifts.empty() ? 0 : shifts.back()) + slope);
+    return shifts;
+  };
+  auto up = follow(-1), down = follow(1);
+  f.before = static_cast<int>(up.size()), f.after = static_cast<int>(down.size());
+  f.shift.assign(up.rbegin(), up.rend());
+  f.shift.push_back(0);
+  f.shift.insert(f.shift.end(), down.begin(), down.end());
+  return f;
+}
+
+// Paints the code over, with three modules to spare at either end.
+void paint_over(Luminance& image, const Footprint& f) {
+  double pad = 3 * f.length / 95;
+  for (int k = 0; k < int(f.shift.size()); ++k) {
+    double t = k - f.before;
+    for (double dt : {-0.5, 0.0, 0.5})
+      for (double s = f.shift[k] - pad; s <= f.shift[k] + f.length + pad; s += 0.5) {
+        int x = static_cast<int>(std::lround(f.ax + s * f.ux + (t + dt) * f.vx()));
+        int y = static_cast<int>(std::lround(f.ay + s * f.uy + (t + dt) * f.vy()));
+        if (x >= 0 && y >= 0 && x < image.width && y < image.height)
+          image.pixels[std::size_t(y) * image.width + x] = f.paint;
+      }
+  }
 }
 
 bool fourteen_digits(const std::string& text) {
@@ -116,15 +167,25 @@ std::vector<std::string> barcodes(const Pix* image) {
       .setTryRotate(true)
       .setMaxNumberOfSymbols(1);
   std::vector<std::string> found;
+  std::vector<Footprint> painted;
   for (int i = 0; i < kMostCodes; ++i) {
     ZXing::ImageView view(picture.pixels.data(), picture.width, picture.height,
                           ZXing::ImageFormat::Lum);
     ZXing::Result code = ZXing::ReadBarcode(view, hints);
     if (!code.isValid()) break;
-    std::string text = code.text();
-    if (!text.empty() && (code.format() != ZXing::BarcodeFormat::ITF || fourteen_digits(text)))
-      found.push_back(std::move(text));
-    paint_over(picture, code.position());
+    Footprint f = measure(picture, code.position(), code.text());
+    // Bars that survived the painting of a code read before are that code again.
+    const auto& at = code.position();
+    double mx = (at[0].x + at[1].x + at[2].x + at[3].x) / 4.0;
+    double my = (at[0].y + at[1].y + at[2].y + at[3].y) / 4.0;
+    bool again = std::any_of(painted.begin(), painted.end(), [&](const Footprint& p) {
+      return p.text == f.text && p.covers(mx, my);
+    });
+    if (!again && !f.text.empty() &&
+        (code.format() != ZXing::BarcodeFormat::ITF || fourteen_digits(f.text)))
+      found.push_back(f.text);
+    paint_over(picture, f);
+    painted.push_back(std::move(f));
   }
   return found;
 }

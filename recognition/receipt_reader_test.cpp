@@ -56,6 +56,16 @@ TEST(Barcodes, TwoEqualCodesSideBySideGiveTheCodeTwice) {
                         ZXing::ImageFormat::Lum);
   EXPECT_DEATH(ZXing::ReadBarcodes(view, ZXing::DecodeHints().setTryHarder(true)), "lineCount");
 #endif
+  // A photo of them: tilted, in perspective, noisy, JPEG. Each code once, none repeated.
+  testdata::PhotoFaults faults;
+  faults.tilt_degrees = 8;
+  faults.table_margin = 0.1;
+  faults.darkest = 0.6;
+  faults.noise_sigma = 10;
+  auto pair = testdata::side_by_side(barcode("EAN-13", "4006381333931", 4).get(),
+                                     barcode("EAN-13", "4006381333931", 4).get(), 80);
+  auto photo = testdata::photograph(pair.get(), faults);
+  EXPECT_EQ(vision(encode(photo.get(), IFF_JFIF_JPEG, 80), 1), "4006381333931\n4006381333931");
   auto mixed = testdata::side_by_side(one.get(), barcode("EAN-8", "96385074").get(), 20);
   auto read = codes_on(mixed.get());
   ASSERT_TRUE(read);
