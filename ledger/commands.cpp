@@ -32,23 +32,30 @@ json guarded(Body body) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> default_config_folder(const std::string& identifier) {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
-    home = env;
-  } else {
-    struct passwd entry;
-    struct passwd* result = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &result) == 0 && result &&
-        result->pw_dir && result->pw_dir[0] != '\0') {
-      home = result->pw_dir;
-    }
+std::optional<std::filesystem::path> home_folder() {
+  if (const char* env = std::getenv("HOME"); env && env[0] == '/') return std::filesystem::path(env);
+  struct passwd entry;
+  struct passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &result) == 0 && result &&
+      result->pw_dir && result->pw_dir[0] == '/') {
+    return std::filesystem::path(result->pw_dir);
   }
-  if (home.empty()) return std::nullopt;
-  return std::filesystem::path(home) / ".config" / identifier;
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> config_home() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg);
+  auto home = home_folder();
+  if (!home) return std::nullopt;
+  return *home / ".config";
+}
+
+std::optional<std::filesystem::path> default_config_folder(const std::string& identifier) {
+  auto folder = config_home();
+  if (!folder) return std::nullopt;
+  return *folder / identifier;
 }
 
 json ledger_pick(const json& args, const Environment& env) {

@@ -58,8 +58,14 @@ struct Environment {
   std::function<void()> forget;
 };
 
-// $XDG_CONFIG_HOME/<identifier> (an absolute XDG_CONFIG_HOME only), else
-// ~/.config/<identifier>; nullopt when no home folder is known.
+// The user's home folder: $HOME when it is absolute, else the password
+// database's; nullopt when neither names one.
+std::optional<std::filesystem::path> home_folder();
+
+// $XDG_CONFIG_HOME when it is absolute, else ~/.config; nullopt without a home.
+std::optional<std::filesystem::path> config_home();
+
+// config_home()/<identifier>.
 std::optional<std::filesystem::path> default_config_folder(const std::string& identifier);
 
 // {create: boolean, text: string} -> {"name","text"} or null when cancelled.

@@ -190,6 +190,11 @@ TEST(ConfigFolder, FollowsTheXdgRules) {
   EXPECT_EQ(default_config_folder("app.id"), std::filesystem::path("/home/me/.config/app.id"));
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(default_config_folder("app.id"), std::filesystem::path("/home/me/.config/app.id"));
+  // A relative HOME is not taken as a folder; the password database's is.
+  ::setenv("HOME", "home/me", 1);
+  auto from_passwd = default_config_folder("app.id");
+  ASSERT_TRUE(from_passwd);
+  EXPECT_TRUE(from_passwd->is_absolute()) << *from_passwd;
   saved_xdg ? ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
   saved_home ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
 }
