@@ -54,9 +54,9 @@ std::optional<std::string> variant(const json& v, const std::vector<std::string_
   return std::nullopt;
 }
 
-std::function<json(const json&)> unavailable(const char* what) {
+CommandBodies::Body unavailable(const char* what) {
   std::string message = std::string(what) + " is not available in this build.";
-  return [message](const json&) -> json { throw CommandError(message); };
+  return [message](const json&) -> nlohmann::ordered_json { throw CommandError(message); };
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ const std::vector<std::string_view>& command_names() {
 }
 
 std::vector<CommandSpec> command_table(CommandBodies b) {
-  auto or_else = [](std::function<json(const json&)> body, const char* what) {
+  auto or_else = [](CommandBodies::Body body, const char* what) {
     return body ? std::move(body) : unavailable(what);
   };
   const char* linked = "The linked CSV file";

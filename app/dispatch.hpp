@@ -33,8 +33,8 @@ struct CommandSpec {
   std::string_view name;
   std::vector<ArgSpec> args;
   // Gets the extracted arguments (absent optional ones as null); returns the
-  // result or throws with the message.
-  std::function<json(const json& args)> body;
+  // result (members in the order made) or throws with the message.
+  std::function<nlohmann::ordered_json(const json& args)> body;
   // In place of `body` for work that runs elsewhere (recognition on its
   // blocking workers): starts it and answers through the reply, so the command
   // worker is free at once.
@@ -47,9 +47,10 @@ const std::vector<std::string_view>& command_names();
 // The bodies that exist in this build; a command without one answers that it
 // is not available.
 struct CommandBodies {
-  std::function<json(const json&)> ledger_pick, ledger_read, ledger_write, ledger_forget;
+  using Body = std::function<nlohmann::ordered_json(const json&)>;
+  Body ledger_pick, ledger_read, ledger_write, ledger_forget;
   std::function<void(const json&, desktop::Reply)> recognize_image;
-  std::function<json(const json&)> assistant_status, assistant_connect, assistant_disconnect;
+  Body assistant_status, assistant_connect, assistant_disconnect;
 };
 std::vector<CommandSpec> command_table(CommandBodies bodies);
 

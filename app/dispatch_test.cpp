@@ -185,5 +185,19 @@ TEST(Dispatch, AStartedCommandLeavesTheWorkerFree) {
   EXPECT_EQ(recognized.get_future().get()["value"], "text");
 }
 
+TEST(Dispatch, AResultKeepsTheMemberOrderItWasMadeIn) {
+  desktop::TaskPool pool{1};
+  CommandBodies b;
+  b.assistant_status = [](const json&) {
+    return nlohmann::ordered_json{
+        {"clients", nlohmann::ordered_json::array()}, {"node", true}, {"a", 1}};
+  };
+  Dispatcher d{command_table(std::move(b)), pool};
+  std::promise<std::string> text;
+  d(Call{"assistant_status", json::object()},
+    Reply([&](nlohmann::ordered_json r) { text.set_value(r.dump()); }));
+  EXPECT_EQ(text.get_future().get(), R"({"ok":true,"value":{"clients":[],"node":true,"a":1}})");
+}
+
 }  // namespace
 }  // namespace plumo::app

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "app/assistant_commands.hpp"
 #include "app/bridge_services.hpp"
 #include "app/menu_actions.hpp"
 #include "app/restart.hpp"
@@ -112,6 +113,9 @@ std::vector<CommandSpec> Shell::commands() {
           ok ? reply.ok(std::move(text)) : reply.fail(std::move(text));
         });
   };
+  add_assistant_commands(b, *env,
+                         {context_.config.identifier, options_.node_candidates,
+                          [this] { return window_ ? window_->window() : nullptr; }});
   return command_table(std::move(b));
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/context.hpp"
 #include "app/dispatch.hpp"
@@ -28,6 +29,8 @@ struct RunOptions {
   const desktop::AssetTable* assets = nullptr;
   // Test builds only: called after each finished load of an application page.
   std::function<void(Shell&)> on_page_loaded;
+  // Test builds only: where Node is looked for instead of the fixed places.
+  std::vector<std::string> node_candidates;
 };
 
 class Shell {

@@ -13,7 +13,7 @@
 //   {do: "elapsed"}           milliseconds since the driver started
 //   {do: "icon"}              the default icon name and the window's icon as X11 has it
 // Options: --script FILE, --tamper (serve one script with a changed byte),
-//          --result-timeout MS.
+//          --result-timeout MS, --node PATH (the one place Node is looked for).
 #include <X11/Xatom.h>
 #include <gdk/x11/gdkx.h>
 
@@ -228,6 +228,7 @@ plumo::desktop::AssetTable tampered(const plumo::desktop::AssetTable& original) 
 int main(int argc, char** argv) {
   std::string script_path;
   bool tamper = false;
+  std::vector<std::string> node;
   int timeout_ms = 60000;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
       script_path = argv[++i];
     else if (a == "--tamper")
       tamper = true;
+    else if (a == "--node" && i + 1 < argc)
+      node.push_back(argv[++i]);
     else if (a == "--result-timeout" && i + 1 < argc)
       timeout_ms = std::atoi(argv[++i]);
   }
@@ -249,6 +252,7 @@ int main(int argc, char** argv) {
 
   plumo::app::RunOptions options;
   options.assets = &table;
+  options.node_candidates = node;
   options.on_page_loaded = [](Shell& shell) {
     if (!g_script.empty()) start_script(shell);
   };

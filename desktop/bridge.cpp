@@ -9,22 +9,23 @@ namespace plumo::desktop {
 struct Reply::State {
   Sink sink;
   std::atomic<bool> done{false};
-  void answer(json reply) {
+  void answer(ordered_json reply) {
     if (!done.exchange(true)) sink(std::move(reply));
   }
   ~State() {
-    if (!done.load()) sink(json{{"ok", false}, {"error", "The command ended without an answer."}});
+    if (!done.load())
+      sink(ordered_json{{"ok", false}, {"error", "The command ended without an answer."}});
   }
 };
 
 Reply::Reply(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }
 
-void Reply::ok(json value) const {
-  state_->answer(json{{"ok", true}, {"value", std::move(value)}});
+void Reply::ok(ordered_json value) const {
+  state_->answer(ordered_json{{"ok", true}, {"value", std::move(value)}});
 }
 
 void Reply::fail(std::string message) const {
-  state_->answer(json{{"ok", false}, {"error", std::move(message)}});
+  state_->answer(ordered_json{{"ok", false}, {"error", std::move(message)}});
 }
 
 bool Reply::answered() const { return state_->done.load(); }

@@ -15,15 +15,18 @@
 namespace plumo::desktop {
 
 using nlohmann::json;
+// Answers keep their members in the order they were made, for results whose
+// member order is part of their form.
+using nlohmann::ordered_json;
 
 // The answer channel of one call. Copies share one answer; the first answer wins.
 // A call whose every copy is dropped unanswered is answered with an error, so no
 // page promise is left pending.
 class Reply {
  public:
-  using Sink = std::function<void(json reply)>;  // receives {ok, value} or {ok, error}
+  using Sink = std::function<void(ordered_json reply)>;  // receives {ok, value} or {ok, error}
   explicit Reply(Sink sink);
-  void ok(json value) const;
+  void ok(ordered_json value) const;
   void fail(std::string message) const;
   bool answered() const;
 

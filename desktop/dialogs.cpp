@@ -68,4 +68,32 @@ FileDialogResult run_file_dialog(GtkWindow* parent, const FileDialogOptions& opt
   return future.get();
 }
 
+bool run_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text,
+                        const std::string& confirm, const std::string& cancel) {
+  auto answer = std::make_shared<std::promise<bool>>();
+  auto future = answer->get_future();
+  run_on_main([=] {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, parent ? GTK_DIALOG_MODAL : GtkDialogFlags(0),
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), confirm.c_str(), GTK_RESPONSE_ACCEPT);
+    // Enter means no: granting access takes the confirm button itself.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    auto* held = new std::shared_ptr<std::promise<bool>>(answer);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                       auto* promise = static_cast<std::shared_ptr<std::promise<bool>>*>(data);
+                       (*promise)->set_value(response == GTK_RESPONSE_ACCEPT);
+                       delete promise;
+                       gtk_window_destroy(GTK_WINDOW(d));
+                     }),
+                     held);
+    gtk_window_present(GTK_WINDOW(dialog));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  });
+  return future.get();
+}
+
 }  // namespace plumo::desktop

@@ -32,4 +32,11 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& options,
 // From a worker thread: shows the dialog on the main thread and waits.
 FileDialogResult run_file_dialog(GtkWindow* parent, const FileDialogOptions& options);
 
+// A question with two buttons of custom labels (a GTK message dialog, modal to
+// `parent` when given). From a worker thread: shown on the main thread and
+// awaited; true only when the confirm button was chosen, false when the
+// cancel button was or the dialog was closed.
+bool run_message_dialog(GtkWindow* parent, const std::string& title, const std::string& text,
+                        const std::string& confirm, const std::string& cancel);
+
 }  // namespace plumo::desktop

@@ -214,7 +214,7 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
   webkit_script_message_reply_ref(reply);
-  Reply answer([js, reply](nlohmann::json out) {
+  Reply answer([js, reply](nlohmann::ordered_json out) {
     // Answers may come from a worker; WebKit is touched on the main thread only.
     std::string text = out.dump();
     run_on_main([js, reply, text] {
