@@ -66,6 +66,8 @@ printf '[Default Applications]\nx-scheme-handler/https=plumo-test-browser.deskto
   >"$opener/config/mimeapps.list"
 
 run_case interface interface.js a "$bin"
+# The project's Node 22 stands in for the fixed places Node is looked for.
+run_case assistants assistants.js h "$bin" --node "$PLUMO_NODE"
 run_case refused refused.js a "$bin"
 run_case recognize recognize.js a "$bin"
 run_case menu menu.js a "$bin"
