@@ -14,7 +14,6 @@ using namespace testing;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::string_view kScript = "// stand-in connector\n";
 const std::string kLedgerText = "record,id,date,type,amount,category\r\nend,plumobudget.v1,\r\n";
 
 class Commands : public ScratchHome {
@@ -30,7 +29,7 @@ class Commands : public ScratchHome {
     ledger::remember_link(places_.app_config, ledger_);
   }
   Environment env() {
-    return {places_, kScript, NodeRuntime({node_}, std::chrono::seconds(5)),
+    return {places_, kStandInScript, NodeRuntime({node_}, std::chrono::seconds(5)),
             [this](const Confirmation& c) {
               shown_.push_back(c);
               if (during_dialog_) during_dialog_();

@@ -16,7 +16,6 @@ using namespace testing;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::string_view kScript = "// stand-in connector\n";
 const std::string kNode = "/usr/local/bin/node";
 
 class Install : public ScratchHome {
@@ -27,7 +26,7 @@ class Install : public ScratchHome {
   }
   assistants::Setup setup(Client c) const { return client_setup(c, places_); }
   void connect_read(Client c, Mode mode = Mode::read) {
-    connect(setup(c), kScript, kNode, mode, ledger_, std::nullopt);
+    connect(setup(c), kStandInScript, kNode, mode, ledger_, std::nullopt);
   }
   std::string generation(Client c) const {
     return read_grant(read_file(setup(c).grant_path()).value())->generation;
@@ -46,7 +45,7 @@ ino_t inode(const fs::path& p) {
 TEST_F(Install, ConnectWritesScriptEntryAndGrant) {
   connect_read(Client::cursor);
   const assistants::Setup s = setup(Client::cursor);
-  EXPECT_EQ(read_file(s.script_path()), std::string(kScript));
+  EXPECT_EQ(read_file(s.script_path()), std::string(kStandInScript));
   const json config = json::parse(read_file(s.config).value());
   EXPECT_EQ(config["mcpServers"]["plumobudget"],
             json({{"command", kNode}, {"args", {s.script_path().string(), "--managed"}}}));
@@ -57,7 +56,7 @@ TEST_F(Install, ConnectWritesScriptEntryAndGrant) {
   for (const auto& f : {s.script_path(), s.grant_path(), s.config}) EXPECT_EQ(mode_of(f), 0600u);
   EXPECT_EQ(mode_of(s.folder), 0700u);
   EXPECT_EQ(mode_of(s.folder.parent_path()), 0700u);
-  const Status st = status(s, kScript);
+  const Status st = status(s, kStandInScript);
   EXPECT_TRUE(st.managed);
   EXPECT_FALSE(st.blocked);
   EXPECT_EQ(st.mode, Mode::read);
@@ -79,7 +78,7 @@ TEST_F(Install, GenerationRules) {
   connect_read(Client::codex, Mode::edit);
   const std::string edit = generation(Client::codex);
   EXPECT_NE(edit, first);
-  connect(s, kScript, kNode, Mode::edit, (scratch_ / "other.csv").string(), std::nullopt);
+  connect(s, kStandInScript, kNode, Mode::edit, (scratch_ / "other.csv").string(), std::nullopt);
   EXPECT_NE(generation(Client::codex), edit);
   connect_read(Client::codex, Mode::edit);
   const std::string again = generation(Client::codex);
@@ -89,7 +88,7 @@ TEST_F(Install, GenerationRules) {
   // A text that is no grant counts as none.
   write_file(s.grant_path(),
              R"({"mode":"edit","file":")" + ledger_ + R"(","generation":"1","generation":"1"})");
-  const Status st = status(s, kScript);
+  const Status st = status(s, kStandInScript);
   EXPECT_TRUE(st.managed);
   EXPECT_EQ(st.mode, std::nullopt);
   EXPECT_EQ(st.issue, messages::connector_outdated);
@@ -99,12 +98,12 @@ TEST_F(Install, GenerationRules) {
 
 TEST_F(Install, SummaryModeStoresTheSnapshotAndReadModeRemovesIt) {
   const assistants::Setup s = setup(Client::gemini);
-  connect(s, kScript, kNode, Mode::summary, s.summary_path(), summary());
+  connect(s, kStandInScript, kNode, Mode::summary, s.summary_path(), summary());
   EXPECT_EQ(read_file(s.summary_path()), summary());
   EXPECT_EQ(read_grant(read_file(s.grant_path()).value())->file, s.summary_path().string());
   connect_read(Client::gemini);
   EXPECT_FALSE(fs::exists(s.summary_path()));
-  connect(s, kScript, kNode, Mode::summary, s.summary_path(), summary(", \"x\": 1"));
+  connect(s, kStandInScript, kNode, Mode::summary, s.summary_path(), summary(", \"x\": 1"));
   EXPECT_EQ(read_file(s.summary_path()), summary(", \"x\": 1"));
 }
 
@@ -145,46 +144,46 @@ TEST_F(Install, ChecksBeforeWritingAnything) {
        messages::path_too_long},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(message_of([&] { connect(s, kScript, kNode, c.mode, c.file, c.summary); }), c.message)
+    EXPECT_EQ(message_of([&] { connect(s, kStandInScript, kNode, c.mode, c.file, c.summary); }), c.message)
         << c.what;
     EXPECT_FALSE(fs::exists(s.folder)) << c.what;
     EXPECT_FALSE(fs::exists(s.config)) << c.what;
   }
-  connect(s, kScript, kNode, Mode::summary, s.summary_path(), at_limit);
-  connect(s, kScript, kNode, Mode::read, exact_path, std::nullopt);
+  connect(s, kStandInScript, kNode, Mode::summary, s.summary_path(), at_limit);
+  connect(s, kStandInScript, kNode, Mode::read, exact_path, std::nullopt);
   EXPECT_EQ(read_file(s.grant_path())->size(), kGrantLimit);
 }
 
 TEST_F(Install, StatusOfEveryState) {
   const assistants::Setup s = setup(Client::claude_code);
-  auto st = status(s, kScript);
+  auto st = status(s, kStandInScript);
   EXPECT_FALSE(st.managed || st.blocked || st.mode || st.issue);
   // An entry without a grant, a grant without an entry.
   write_file(s.config, patch(Client::claude_code, std::nullopt, s.script_path(), kNode).text);
-  st = status(s, kScript);
+  st = status(s, kStandInScript);
   EXPECT_TRUE(st.managed);
   EXPECT_EQ(st.issue, messages::connector_outdated);
   fs::remove(s.config);
   write_file(s.grant_path(), grant_text({Mode::read, ledger_, "1"}));
-  st = status(s, kScript);
+  st = status(s, kStandInScript);
   EXPECT_TRUE(st.managed);
   EXPECT_EQ(st.mode, std::nullopt);
   EXPECT_EQ(st.issue, messages::connector_outdated);
   // Connected, then an installed script of another version.
   connect_read(Client::claude_code);
-  EXPECT_EQ(status(s, kScript).issue, std::nullopt);
+  EXPECT_EQ(status(s, kStandInScript).issue, std::nullopt);
   EXPECT_EQ(status(s, "// newer connector\n").issue, messages::connector_outdated);
   EXPECT_EQ(status(s, "// newer connector\n").mode, Mode::read);
   // A customized entry or an unreadable file blocks the client.
   write_file(s.config, R"({"mcpServers":{"plumobudget":{"command":"node","args":[]}}})");
-  st = status(s, kScript);
+  st = status(s, kStandInScript);
   EXPECT_TRUE(st.blocked);
   EXPECT_TRUE(st.managed);
   EXPECT_EQ(st.mode, std::nullopt);
   EXPECT_EQ(st.issue, messages::entry_customized);
   fs::remove(s.grant_path());
   write_file(s.config, "{");
-  st = status(s, kScript);
+  st = status(s, kStandInScript);
   EXPECT_TRUE(st.blocked);
   EXPECT_FALSE(st.managed);
   EXPECT_EQ(st.issue, messages::settings_unreadable);
@@ -223,7 +222,7 @@ TEST_F(Install, ForgetWithdrawsReadAndEditGrantsFirst) {
   connect_read(Client::codex, Mode::edit);
   connect_read(Client::cursor);
   const assistants::Setup gemini = setup(Client::gemini);
-  connect(gemini, kScript, kNode, Mode::summary, gemini.summary_path(), summary());
+  connect(gemini, kStandInScript, kNode, Mode::summary, gemini.summary_path(), summary());
   // A client whose entry was customized after connecting loses its grant all the same.
   connect_read(Client::claude_code);
   const assistants::Setup claude_code = setup(Client::claude_code);
@@ -234,13 +233,13 @@ TEST_F(Install, ForgetWithdrawsReadAndEditGrantsFirst) {
   EXPECT_FALSE(fs::exists(places_.app_config / "linked-ledger.json"));
   for (Client c : {Client::codex, Client::cursor, Client::claude_code}) {
     EXPECT_FALSE(fs::exists(setup(c).grant_path())) << json_name(c);
-    EXPECT_EQ(status(setup(c), kScript).mode, std::nullopt) << json_name(c);
+    EXPECT_EQ(status(setup(c), kStandInScript).mode, std::nullopt) << json_name(c);
   }
-  EXPECT_FALSE(status(setup(Client::codex), kScript).managed);
-  EXPECT_FALSE(status(setup(Client::cursor), kScript).managed);
-  EXPECT_TRUE(status(claude_code, kScript).blocked);
+  EXPECT_FALSE(status(setup(Client::codex), kStandInScript).managed);
+  EXPECT_FALSE(status(setup(Client::cursor), kStandInScript).managed);
+  EXPECT_TRUE(status(claude_code, kStandInScript).blocked);
   // The summary client keeps everything.
-  EXPECT_EQ(status(gemini, kScript).mode, Mode::summary);
+  EXPECT_EQ(status(gemini, kStandInScript).mode, Mode::summary);
   EXPECT_TRUE(fs::exists(gemini.summary_path()));
   // Again with nothing linked: succeeds.
   EXPECT_EQ(message_of([&] { forget_ledger(places_, lock); }), "");

@@ -9,10 +9,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "assistants/clients.hpp"
 
 namespace plumo::assistants::testing {
+
+// What tests install where the real connector bundle is not needed.
+inline constexpr std::string_view kStandInScript = "// stand-in connector\n";
 
 class ScratchHome : public ::testing::Test {
  protected:
