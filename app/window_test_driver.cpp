@@ -11,6 +11,7 @@
 //   {do: "result", value}     prints "RESULT <json>" and quits
 //   {do: "hashes"}            the embedded scripts' hash sources
 //   {do: "elapsed"}           milliseconds since the driver started
+//   {do: "windows"}           how many top-level windows are shown (a dialog makes two)
 //   {do: "icon"}              the default icon name and the window's icon as X11 has it
 // Options: --script FILE, --tamper (serve one script with a changed byte),
 //          --result-timeout MS, --node PATH (the one place Node is looked for).
@@ -173,6 +174,18 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
     }
     std::string text = icon.dump();
     JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(value), text.c_str());
+    webkit_script_message_reply_return_value(reply, out);
+    g_object_unref(out);
+    return TRUE;
+  } else if (what == "windows") {
+    GListModel* windows = gtk_window_get_toplevels();
+    double shown = 0;
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+      auto* w = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
+      if (gtk_widget_get_mapped(w)) ++shown;
+      g_object_unref(w);
+    }
+    JSCValue* out = jsc_value_new_number(jsc_value_get_context(value), shown);
     webkit_script_message_reply_return_value(reply, out);
     g_object_unref(out);
     return TRUE;

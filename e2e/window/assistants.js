@@ -24,7 +24,8 @@ const snapshot = JSON.stringify({ format: "plumobudget.summary.v1", currency: "U
 // Answers the native dialog once it is up (the page waits for the command meanwhile).
 async function connectAnswering(keys) {
   const pending = call("assistant_connect", { client: "gemini", mode: "summary", snapshot });
-  await sleep(1500);
+  for (let i = 0; i < 100 && (await test({ do: "windows" })) < 2; i++) await sleep(100);
+  await sleep(300);
   await test({ do: "rawkeys", keys });
   return pending;
 }
