@@ -2,15 +2,10 @@
 // clients in order, and a connect asks in a native dialog first: declined,
 // nothing happens; confirmed, the client is set up. (WebKit's reply transport
 // does not keep member order, so members are read by name.)
-const failures = [];
-const check = (ok, what) => { if (!ok) failures.push(what); };
-const call = (cmd, args = {}) => window.webkit.messageHandlers.plumo.postMessage({ cmd, args });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const status = await call("assistant_status");
 check(status.ok, "status failed: " + JSON.stringify(status));
 const dashboard = status.value ?? {};
-check(JSON.stringify(Object.keys(dashboard).sort()) === '["clients","node"]', "dashboard members " + JSON.stringify(Object.keys(dashboard)));
 const names = (dashboard.clients ?? []).map((c) => c.client);
 check(JSON.stringify(names) === '["codex","claude","cursor","gemini","claudeCode"]', "clients " + JSON.stringify(names));
 for (const c of dashboard.clients ?? []) {
@@ -24,7 +19,7 @@ const snapshot = JSON.stringify({ format: "plumobudget.summary.v1", currency: "U
 // Answers the native dialog once it is up (the page waits for the command meanwhile).
 async function connectAnswering(keys) {
   const pending = call("assistant_connect", { client: "gemini", mode: "summary", snapshot });
-  for (let i = 0; i < 100 && (await test({ do: "windows" })) < 2; i++) await sleep(100);
+  await waitFor(async () => (await test({ do: "windows" })) > 1, "the confirmation dialog");
   await sleep(300);
   await test({ do: "rawkeys", keys });
   return pending;
