@@ -251,6 +251,8 @@ describe("reading without copies", () => {
         ["a bad custom rule", (r: string[][]) => { r[21][col("frequency")] = "custom"; r[21][col("customFrequency")] = '"{""type"":""weekly"",""weekdays"":[9]}"'; }],
         ["an income refund", (r: string[][]) => { r[20][col("refund")] = "true"; }],
         ["a long description", (r: string[][]) => (r[19][col("description")] = "d".repeat(1001))],
+        ["a guarded category name written bare in an entry", (r: string[][]) => { r[2][col("category")] = "''=x"; r[20][col("category")] = "'=x"; }],
+        ["a category name the entry repeats with its guard", (r: string[][]) => { r[2][col("category")] = "''=x"; r[20][col("category")] = "''=x"; }],
       ] as [string, (r: string[][]) => void][]
     ).map(([name, change]): [string, string] => {
       const rows = fileRows();
@@ -491,6 +493,15 @@ describe("ledgerDigest and byte lengths", () => {
 
   it.each(["", "abc", "é", "€", "😀", "a\uD800b", "\uDC00", "x😀y\uD83D", "ümlaut ½ 日本"])("counts %j like an encoder", (text) => {
     expect(utf8ByteLength(text)).toBe(new TextEncoder().encode(text).length);
+  });
+
+  it("counts long texts like an encoder, surrogate pairs and lone halves anywhere", () => {
+    for (const at of [(1 << 16) - 1, (1 << 18) - 1, 1 << 18, 3 << 17]) {
+      for (const piece of ["😀", "\uD800", "\uDC00", "é日"]) {
+        const text = "x".repeat(at) + piece + "y".repeat(300_000);
+        expect(utf8ByteLength(text)).toBe(new TextEncoder().encode(text).length);
+      }
+    }
   });
 });
 

@@ -170,11 +170,15 @@ export const SETTINGS_ROW: RecordKind = {
 export const END_ROW_TAG = "end";
 
 /**
- * Columns whose texts repeat from row to row (kinds, dates, category ids, payees);
- * the reader keeps one string per distinct text of these, not one per row.
+ * Columns whose texts repeat from row to row (kinds, flags, dates, category ids,
+ * payees); the reader keeps one string per distinct text of these, not one per row.
  */
 export const REPEATING_COLUMNS: ReadonlySet<Column> = new Set<Column>([
   "type",
+  "refund",
+  "isRecurring",
+  "rollover",
+  "paused",
   "date",
   "categoryId",
   "description",

@@ -59,24 +59,21 @@ export function parseCsvBoolean(field: string): boolean | undefined {
   throw new Error(MESSAGES.flag);
 }
 
-const NON_ASCII = /[^\x00-\x7f]+/g;
+const ENCODER = new TextEncoder();
+const CHUNK = 1 << 16;
+let scratch: Uint8Array | null = null;
 
 /** Bytes of the text in UTF-8 (a lone surrogate counts as the three bytes of U+FFFD). */
 export function utf8ByteLength(text: string): number {
-  let bytes = text.length;
-  // Ledgers are mostly ASCII: let the regular expression find the rest.
-  NON_ASCII.lastIndex = 0;
-  for (let m = NON_ASCII.exec(text); m !== null; m = NON_ASCII.exec(text)) {
-    const run = m[0];
-    for (let i = 0; i < run.length; i++) {
-      const c = run.charCodeAt(i);
-      if (c < 0x800) bytes += 1;
-      else if (c >= 0xd800 && c <= 0xdbff && i + 1 < run.length && (run.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
-        // A surrogate pair: two units, four bytes.
-        bytes += 2;
-        i++;
-      } else bytes += 2;
-    }
+  // The encoder counts faster than any loop here, a piece at a time into one buffer.
+  scratch ??= new Uint8Array(3 * CHUNK);
+  let bytes = 0;
+  for (let from = 0; from < text.length; ) {
+    let to = Math.min(from + CHUNK, text.length);
+    // A surrogate pair stays in one piece.
+    if (to < text.length && (text.charCodeAt(to - 1) & 0xfc00) === 0xd800) to--;
+    bytes += ENCODER.encodeInto(text.slice(from, to), scratch).written;
+    from = to;
   }
   return bytes;
 }
@@ -221,7 +218,7 @@ function readInOnePass(text: string): Ledger | null {
   };
   // A ledger's texts repeat: kinds, dates, payees. Each distinct one is kept once,
   // which spares the memory and the collector's time of a string per row.
-  for (const word of [...ENTRY_TYPES, ...FREQUENCIES, ...WEEKEND_ADJUSTMENTS]) rows.share(word);
+  for (const word of [...ENTRY_TYPES, ...FREQUENCIES, ...WEEKEND_ADJUSTMENTS, "true", "false"]) rows.share(word);
   const sharedCell: Cell = (i) => {
     if (i < 0) return "";
     return rows.text.charCodeAt(rows.starts[i]) === 0x27 ? cell(i) : rows.shared(i);
@@ -265,8 +262,10 @@ function readInOnePass(text: string): Ledger | null {
     while (nextRow()) {
       if (ended || rows.count !== width) giveUp();
       if (rows.is(iRecord, TRANSACTION_ROWS.tag) || rows.is(iRecord, SCHEDULE_ROWS.tag)) {
-        const known = named.get(cell(iCategoryId));
-        if (known === undefined || known.name !== cell(iCategory) || known.type !== cell(iType)) giveUp();
+        // A name or kind that differs, or needs its formula guard undone, is the
+        // phase reader's to judge.
+        const known = named.get(sharedCell(iCategoryId));
+        if (known === undefined || !rows.is(iCategory, known.name) || !rows.is(iType, known.type)) giveUp();
         const isTransaction = rows.is(iRecord, TRANSACTION_ROWS.tag);
         const entry = readRecord(isTransaction ? transactionPlan : schedulePlan, cell, sharedCell);
         if (entry.id === "" || !(isTransaction ? adoptOwnedTransaction(entry) : adoptOwnedSchedule(entry))) giveUp();

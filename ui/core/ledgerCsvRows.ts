@@ -212,10 +212,18 @@ export class CsvRows {
     this.known[hash & (SHARED_SLOTS - 1)] = word;
   }
 
-  /** Whether field `i` is exactly `literal` (no formula guard can stand in front of one). */
+  /**
+   * Whether field `i` is exactly `literal`, with no quotes or formula guard to undo;
+   * false for a literal that begins with an apostrophe.
+   */
   is(i: number, literal: string): boolean {
     const start = this.starts[i];
-    return this.ends[i] - start === literal.length && this.text.startsWith(literal, start) && this.doubled[i] === 0;
+    return (
+      this.ends[i] - start === literal.length &&
+      literal.charCodeAt(0) !== 0x27 &&
+      this.text.startsWith(literal, start) &&
+      this.doubled[i] === 0
+    );
   }
 
   /** The fields of the row just read. */
