@@ -261,12 +261,12 @@ function readInOnePass(text: string): Ledger | null {
 
     while (nextRow()) {
       if (ended || rows.count !== width) giveUp();
-      if (rows.is(iRecord, TRANSACTION_ROWS.tag) || rows.is(iRecord, SCHEDULE_ROWS.tag)) {
+      const isTransaction = rows.is(iRecord, TRANSACTION_ROWS.tag);
+      if (isTransaction || rows.is(iRecord, SCHEDULE_ROWS.tag)) {
         // A name or kind that differs, or needs its formula guard undone, is the
         // phase reader's to judge.
         const known = named.get(sharedCell(iCategoryId));
         if (known === undefined || !rows.is(iCategory, known.name) || !rows.is(iType, known.type)) giveUp();
-        const isTransaction = rows.is(iRecord, TRANSACTION_ROWS.tag);
         const entry = readRecord(isTransaction ? transactionPlan : schedulePlan, cell, sharedCell);
         if (entry.id === "" || !(isTransaction ? adoptOwnedTransaction(entry) : adoptOwnedSchedule(entry))) giveUp();
         const size = entryIds.size;

@@ -11,7 +11,7 @@ import { type LineEnd } from "./csvDialect";
 /** A quote that closes nothing or is followed by other text: the text is no valid CSV. */
 export class CsvQuoteFault extends Error {}
 
-const SHARED_SLOTS = 4096;
+const SHARED_SLOTS = 1 << 14;
 const MAX_SHARED_LENGTH = 40;
 
 export class CsvRows {
@@ -84,7 +84,15 @@ export class CsvRows {
         }
         continue;
       }
-      // An unquoted field: up to the next comma or line end.
+      // An unquoted field: up to the next comma or line end. Rows hold many
+      // empty fields, told apart without a search.
+      if (text.charCodeAt(pos) === 0x2c) {
+        starts[n] = pos;
+        ends[n] = pos;
+        doubled[n++] = 0;
+        pos++;
+        continue;
+      }
       let comma = this.comma;
       if (comma !== -1 && comma < pos) comma = this.comma = text.indexOf(",", pos);
       starts[n] = pos;
@@ -198,7 +206,7 @@ export class CsvRows {
     for (let k = start; k < start + length; k++) hash = (Math.imul(hash, 31) + text.charCodeAt(k)) | 0;
     const slot = hash & (SHARED_SLOTS - 1);
     const known = this.known[slot];
-    if (known !== undefined && known.length === length && text.startsWith(known, start)) return known;
+    if (known !== undefined && known.length === length && this.holds(start, known)) return known;
     const field = text.slice(start, start + length);
     this.known[slot] = field;
     return field;
@@ -221,9 +229,17 @@ export class CsvRows {
     return (
       this.ends[i] - start === literal.length &&
       literal.charCodeAt(0) !== 0x27 &&
-      this.text.startsWith(literal, start) &&
-      this.doubled[i] === 0
+      this.doubled[i] === 0 &&
+      this.holds(start, literal)
     );
+  }
+
+  /** Whether the text holds `word` at `start`; the caller knows the field is as long. */
+  private holds(start: number, word: string): boolean {
+    // A loop: `startsWith` cuts a string out of the text first.
+    const text = this.text;
+    for (let k = 0; k < word.length; k++) if (text.charCodeAt(start + k) !== word.charCodeAt(k)) return false;
+    return true;
   }
 
   /** The fields of the row just read. */
