@@ -2,6 +2,7 @@
 // ledger transactions. Ids come from each row's stable key, so importing the same
 // rows again adds nothing.
 import Papa from "papaparse";
+import { isBlankRow } from "../core/csvDialect";
 import { parseAmountInput } from "../core/money";
 import { ledgerDigest } from "../core/ledgerCsv";
 import { TransactionSchema } from "../core/records";
@@ -146,7 +147,7 @@ export async function importHousehold(text: string, ledger: Ledger): Promise<Hou
 
   for (let i = headerAt + 1; i < rows.length; i++) {
     const cells = rows[i];
-    if (cells.every((c) => c.trim() === "")) continue;
+    if (isBlankRow(cells)) continue;
     const cell = (name: string): string => {
       const at = column.get(name);
       return at === undefined ? "" : (cells[at] ?? "").trim();
