@@ -92,6 +92,13 @@ try {
     15,
   );
   const summary = await timeMedian(() => summarizeMonth(ledger, MONTH, AS_OF), 41, 10);
+  // The least a month summary can do: sum the month's amounts in cents.
+  const prefix = MONTH + "-";
+  const floor = await timeMedian(() => {
+    let cents = 0;
+    for (const t of ledger.transactions) if (t.date.startsWith(prefix)) cents += Math.round(t.amount * 100);
+    return cents;
+  }, 41, 10);
 
   const openMs = median(ours.map((r) => r.openMs));
   const openWall = median(ours.map((r) => r.wallMs));
@@ -115,8 +122,10 @@ try {
       ratio(openRss, cliRss), "≤ 100 MiB", openRss <= 100 * MIB],
     ["writeLedgerCsv", formatMs(write.medianMs) + " ms", "JSON.stringify " + formatMs(stringify.medianMs) + " ms",
       ratio(write.medianMs, stringify.medianMs), "≤ 2.00×", write.medianMs <= 2 * stringify.medianMs],
-    ["summarizeMonth, warm", formatMs(summary.medianMs) + " ms", "", "", "≤ 3 ms", summary.medianMs <= 3],
-    ["summarizeMonth, first call in a process", formatMs(first) + " ms", "", "", "≤ 10 ms", first <= 10],
+    ["summarizeMonth, warm", formatMs(summary.medianMs) + " ms", "sum of the month " + formatMs(floor.medianMs) + " ms",
+      ratio(summary.medianMs, floor.medianMs), "≤ 3 ms", summary.medianMs <= 3],
+    ["summarizeMonth, first call in a process", formatMs(first) + " ms", "the same call warm " + formatMs(summary.medianMs) + " ms",
+      ratio(first, summary.medianMs), "≤ 10 ms", first <= 10],
   ];
   printTable(
     ["operation", "measured", "yardstick", "ratio", "target", ""],
