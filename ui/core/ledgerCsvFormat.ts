@@ -113,15 +113,20 @@ export const CATEGORY_ROWS: RecordKind = {
   ],
 };
 
+/** The members transactions and schedules both begin with. */
+const ENTRY_FIELDS: readonly FieldRule[] = [
+  ["id", "id", "text"],
+  ["amount", "amount", "amount"],
+  ["type", "type", "text"],
+  ["category", "categoryId", "text"],
+  ["description", "description", "text"],
+];
+
 export const TRANSACTION_ROWS: RecordKind = {
   tag: "transaction",
   categoryName: true,
   fields: [
-    ["id", "id", "text"],
-    ["amount", "amount", "amount"],
-    ["type", "type", "text"],
-    ["category", "categoryId", "text"],
-    ["description", "description", "text"],
+    ...ENTRY_FIELDS,
     ["date", "date", "text"],
     ["tags", "tags", "tags"],
     ["merchant", "merchant", "optional"],
@@ -141,11 +146,7 @@ export const SCHEDULE_ROWS: RecordKind = {
   tag: "schedule",
   categoryName: true,
   fields: [
-    ["id", "id", "text"],
-    ["amount", "amount", "amount"],
-    ["type", "type", "text"],
-    ["category", "categoryId", "text"],
-    ["description", "description", "text"],
+    ...ENTRY_FIELDS,
     ["startDate", "startDate", "text"],
     ["endDate", "endDate", "optional"],
     ["lastGenerated", "lastGenerated", "optional"],
