@@ -3,6 +3,7 @@ import vue from "@vitejs/plugin-vue";
 import { fileURLToPath } from "node:url";
 import { serviceWorker } from "./shell/serviceWorkerPlugin.mjs";
 import { connectorAsset } from "../connector/servePlugin.mjs";
+import { engineAssets } from "./receipts/engineFiles.mjs";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 
@@ -10,7 +11,7 @@ export default defineConfig({
   root,
   base: "./",
   // The connector asset comes first so that the offline list includes it.
-  plugins: [vue(), connectorAsset(), serviceWorker()],
+  plugins: [vue(), connectorAsset(), serviceWorker(), engineAssets()],
   build: {
     outDir: fileURLToPath(new URL("../build/ui", import.meta.url)),
     emptyOutDir: true,

@@ -1,6 +1,7 @@
 // Keeps the browser build usable offline: every built file is stored on
 // install; requests go to the network first and fall back to the stored copy.
-// The build replaces the file list below.
+// The build replaces the file list below. The recognition engine's files ("ocr/")
+// are never kept: they pass straight to the network.
 const FILES = self.__PRECACHE__;
 const CACHE = "plumobudget-" + self.__VERSION__;
 
@@ -25,6 +26,7 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  if (request.url.startsWith(new URL("ocr/", self.registration.scope).href)) return;
   event.respondWith(
     fetch(request)
       .then((response) => {
