@@ -3,6 +3,7 @@
 // versions did; "fill" opens it, fills it to 49,999 transactions and adds the
 // 50,000th through the store (an edit that is saved), and one more is refused; "reopen" finds all of it
 // after the restart, edits it again, and local storage no longer holds it.
+// The ledger is also saved to a linked CSV file, which follows the second edit.
 const key = "plumobudget.ledger.v1";
 const measured = {};
 
@@ -67,6 +68,18 @@ if (EXPECTED.step === "fill") {
   const stored = storedLedger();
   check(stored !== null && JSON.parse(stored).transactions.length === 50000, "the native copy does not hold the ledger");
   check(localStorage.getItem(key) === null, "local storage still holds the ledger");
+
+  // Saved to a linked CSV file as well: created through the native save dialog.
+  const link = await store("linked-ledger");
+  location.hash = "#/data";
+  await waitFor(() => document.body.innerText.includes("Create linked CSV"), "the Budget file panel");
+  press("Create linked CSV");
+  await answerDialog(`${EXPECTED.dir}/Full Ledger.csv`);
+  if (await waitFor(() => link.file && link.checked, "the 50,000-transaction ledger linked", 30000)) {
+    const file = (await call("ledger_read")).value.text;
+    check(file.includes("Edit at the limit") && file.split("\r\n").filter((l) => l.startsWith("transaction,")).length === 50000,
+      "the linked CSV does not hold the 50,000 transactions");
+  }
 }
 
 if (EXPECTED.step === "reopen") {
@@ -80,6 +93,8 @@ if (EXPECTED.step === "reopen") {
     failures.push("the second edit was refused: " + e.message);
   }
   check(JSON.parse(storedLedger()).transactions.some((t) => t.description === "Edited again"), "the second edit was not stored");
+  const link = await store("linked-ledger");
+  await waitFor(async () => (await call("ledger_read")).value?.text.includes("Edited again"), "the second edit reaches the linked CSV", 30000);
   check(localStorage.getItem(key) === null, "local storage holds the ledger again");
   location.hash = "#/transactions";
   await sleep(1500);
