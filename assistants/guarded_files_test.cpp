@@ -89,7 +89,8 @@ TEST_F(Guarded, ContentsBoundsAndKinds) {
 }
 
 TEST_F(Guarded, ReplaceCreatesOwnerOnlyFoldersAndFiles) {
-  const mode_t saved = ::umask(0);
+  // Even a file-creation mask that takes the owner's own bits.
+  const mode_t saved = ::umask(0277);
   const fs::path file = places_.app_config / "assistants/codex/access.json";
   files().replace(file, std::nullopt, "grant");
   EXPECT_EQ(read_file(file), "grant");

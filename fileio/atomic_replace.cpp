@@ -106,8 +106,9 @@ void replace_file(const std::string& path, std::string_view bytes, const Replace
   Descriptor fd(create_temporary(folder, temporary, temporary_path));
   if (fd.get() < 0) throw ReplaceError(Step::create);
   // A file-size limit makes write fail with EFBIG here, since SIGXFSZ is
-  // ignored (pending_files::install_handlers).
-  if (!write_all(fd.get(), bytes) || (options.mode != 0600 && ::fchmod(fd.get(), options.mode) != 0) ||
+  // ignored (pending_files::install_handlers). The mode is set whatever the
+  // file-creation mask took from the temporary file's.
+  if (!write_all(fd.get(), bytes) || ::fchmod(fd.get(), options.mode) != 0 ||
       ::fsync(fd.get()) != 0 || !fd.close())
     throw ReplaceError(Step::write);
   if (options.before_rename) options.before_rename();
