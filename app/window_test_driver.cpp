@@ -12,6 +12,7 @@
 //   {do: "hashes"}            the embedded scripts' hash sources
 //   {do: "elapsed"}           milliseconds since the driver started
 //   {do: "windows"}           how many top-level windows are shown (a dialog makes two)
+//   {do: "dialogshot", path}  saves the shown top-level window that is not the main one as PNG
 //   {do: "icon"}              the default icon name and the window's icon as X11 has it
 // Options: --script FILE, --tamper (serve one script with a changed byte),
 //          --result-timeout MS, --node PATH (the one place Node is looked for).
@@ -189,6 +190,14 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_value(reply, out);
     g_object_unref(out);
     return TRUE;
+  } else if (what == "dialogshot") {
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+      auto* w = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
+      if (gtk_widget_get_mapped(w) && w != GTK_WIDGET(shell->window().window()))
+        save_png(w, msg.value("path", "dialog.png"));
+      g_object_unref(w);
+    }
   } else if (what == "elapsed") {
     JSCValue* out = jsc_value_new_number(jsc_value_get_context(value), ms_since_start());
     webkit_script_message_reply_return_value(reply, out);

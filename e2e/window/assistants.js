@@ -21,6 +21,7 @@ async function connectAnswering(keys) {
   const pending = call("assistant_connect", { client: "gemini", mode: "summary", snapshot });
   await waitFor(async () => (await test({ do: "windows" })) > 1, "the confirmation dialog");
   await sleep(300);
+  await test({ do: "dialogshot", path: EXPECTED.screenshot.replace(/window\.png$/, "assistant-dialog.png") });
   await test({ do: "rawkeys", keys });
   return pending;
 }
