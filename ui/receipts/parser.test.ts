@@ -119,6 +119,8 @@ describe("parseReceipt", () => {
   it.each([
     ["amount in parentheses", "Promo (1.50)"],
     ["credit marker", "Return 1.50 CR"],
+    ["credit marker against the digits", "Return 1.50CR"],
+    ["credit marker in lower case before a flag", "Return 1.50cr A"],
     ["label starting with a hyphen", "-Price cut 1.50"],
     ["discount word", "Instant Savings 1.50"],
   ])("counts a discount line: %s", (_, line) => {

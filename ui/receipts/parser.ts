@@ -62,7 +62,9 @@ const PREPAID_LABEL: Record<string, PrepaidLabel> = {
 
 // Tests on the raw label.
 const discountWords = /\b(?:coupon|discount|instant savings|markdown|promo savings|mfr cpn)\b/i;
-const discountMarkers = /[()-]|\bCR\b/i;
+// The amount pattern takes "CR" right after the digits ("1.50CR"), so the marker
+// needs no word boundary before it.
+const discountMarkers = /[()-]|CR\b/i;
 const linkedItemCode = /\/\s*(\d{3,14})\b/;
 const unitPrice = /\s@\s/;
 const memberNumber = /^member(?:ship)?\s*(?:#|no|id)/i;
