@@ -112,6 +112,16 @@ describe("learnReceiptItems", () => {
     });
   });
 
+  it("gives the earlier entry's barcode only when it passes the check", () => {
+    const coded = (barcode: string) =>
+      entry({ merchant: "Costco", description: "Costco \u00b7 KS JEANS", itemCode: "1234567", barcode, category: "6", receiptId: "r" });
+    expect(learnReceiptItems(ledgerWith([coded("4006381333931")]))("JEANS", "Costco", "1234567").barcode).toBe("4006381333931");
+    // Eight digits, but a wrong check digit.
+    const suggestion = learnReceiptItems(ledgerWith([coded("12345678")]))("JEANS", "Costco", "1234567");
+    expect(suggestion).toMatchObject({ learned: true, description: "KS JEANS" });
+    expect(suggestion.barcode).toBeUndefined();
+  });
+
   it("refuses a candidate whose barcode is another product's", () => {
     const gum = entry({ merchant: "A", description: "A \u00b7 Gum", barcode: "96385074", category: "6", receiptId: "r1" });
     const suggest = learnReceiptItems(ledgerWith([gum]));

@@ -74,7 +74,8 @@ export function learnReceiptItems(ledger: Ledger): SuggestLine {
         };
         if (strong !== undefined) {
           suggestion.description = storedDescription(candidate) || description;
-          const kept = code || candidate.barcode;
+          // A line only ever holds a checked code: an earlier entry's may not pass.
+          const kept = code || checkProductCode(candidate.barcode ?? "");
           if (kept) suggestion.barcode = kept;
         }
         return suggestion;
