@@ -39,8 +39,10 @@ describe("saveReceipt", () => {
     const message = "A similar receipt is already saved. Check the ledger before recording another.";
     expect(() => saveReceipt(once, costcoDraft())).toThrow(message);
     // Merchant folding and the −3…+7 day window.
+    // The saved receipt (2025-01-15) counts from three days before a new one to seven after it.
     expect(() => saveReceipt(once, { ...costcoDraft(), merchant: " COSTCO! ", date: "2025-01-08" })).toThrow(message);
-    expect(() => saveReceipt(once, { ...costcoDraft(), date: "2025-01-22" })).not.toThrow();
+    expect(() => saveReceipt(once, { ...costcoDraft(), date: "2025-01-18" })).toThrow(message);
+    expect(() => saveReceipt(once, { ...costcoDraft(), date: "2025-01-19" })).not.toThrow();
     expect(() => saveReceipt(once, { ...costcoDraft(), date: "2025-01-07" })).not.toThrow();
     expect(() => saveReceipt(once, { ...costcoDraft(), merchant: "Costco Gas" })).not.toThrow();
     const twice = saveReceipt(once, costcoDraft(), "", true);
