@@ -14,6 +14,9 @@ export interface ReceiptPrepaid {
   remaining?: string;
 }
 
+/** The longest item description a line holds. */
+export const MAX_LINE_DESCRIPTION = 500;
+
 export interface ReceiptLine {
   description: string;
   /** The item's price before its own discount. */

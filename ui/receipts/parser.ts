@@ -7,7 +7,7 @@
 import { isValidDate } from "../core/dates";
 import { MAX_AMOUNT, toCents, type Cents } from "../core/money";
 import type { Ledger } from "../core/records";
-import { moneyCents, moneyText, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
+import { MAX_LINE_DESCRIPTION, moneyCents, moneyText, type PrepaidLabel, type ReceiptDraft, type ReceiptLine } from "./draft";
 import { foldText } from "./foldText";
 import { checkProductCode } from "./productCode";
 import { learnReceiptItems } from "./suggestions";
@@ -16,7 +16,6 @@ export const MAX_RECEIPT_TEXT = 60_000;
 export const MAX_RECEIPT_LINES = 500;
 const MAX_LINE = 1_024;
 const MAX_JOIN_LINE = 600;
-const MAX_DESCRIPTION = 500;
 
 export const receiptMessages = {
   tooLong: "Choose one receipt at a time.",
@@ -257,7 +256,7 @@ export function parseReceipt(text: string, ledger: Ledger): ReceiptDraft {
 
     const shape = itemShape.exec(label);
     const itemCode = shape !== null ? shape[1] : undefined;
-    const description = (shape !== null ? shape[2] : label).trim().slice(0, MAX_DESCRIPTION);
+    const description = (shape !== null ? shape[2] : label).trim().slice(0, MAX_LINE_DESCRIPTION);
     if (!LETTER.test(description)) continue;
     if (draft.lines.length >= MAX_RECEIPT_LINES) throw new Error(receiptMessages.tooManyItems);
     let barcode: string | undefined;

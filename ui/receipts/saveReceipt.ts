@@ -6,10 +6,11 @@
 import { addDays, isValidDate } from "../core/dates";
 import { fromCents, toCents, type Cents } from "../core/money";
 import { checkLedgerEntries } from "../core/ledgerCsv";
-import { CategorySchema, newId, TransactionSchema, type Category, type Ledger, type Transaction } from "../core/records";
+import { CategorySchema, LIMITS, newId, TransactionSchema, type Category, type Ledger, type Transaction } from "../core/records";
 import { requireRules } from "../core/rules";
 import type { ReceiptDraft } from "./draft";
 import { foldText } from "./foldText";
+import { MAX_RECEIPT_LINES } from "./parser";
 import { checkProductCode } from "./productCode";
 import { ITEM_SEPARATOR } from "./suggestions";
 import { findPaymentMatches, MATCH_DAYS_AFTER, MATCH_DAYS_BEFORE, receiptTotals } from "./totals";
@@ -28,9 +29,6 @@ export const saveMessages = {
 
 /** Colours of categories that saving creates, chosen by the category count modulo 5. */
 export const NEW_CATEGORY_COLORS = ["#127A72", "#366CBD", "#A55431", "#6845C9", "#BC4A7A"] as const;
-
-const MAX_MERCHANT = 160;
-const MAX_LINES = 500;
 
 /** Each text trimmed, empty ones dropped, each kept once at its first position. */
 function mergeTags(...lists: (readonly string[] | undefined)[]): string[] {
@@ -67,10 +65,10 @@ function hasSimilarReceipt(ledger: Ledger, merchant: string, date: string, amoun
  */
 export function saveReceipt(ledger: Ledger, draft: ReceiptDraft, paymentId = "", again = false): Ledger {
   const merchant = (draft.merchant ?? "").trim();
-  if (merchant.length < 1 || merchant.length > MAX_MERCHANT || !isValidDate(draft.date)) {
+  if (merchant.length < 1 || merchant.length > LIMITS.merchant || !isValidDate(draft.date)) {
     throw new Error(saveMessages.merchantAndDate);
   }
-  if (draft.lines.length < 1 || draft.lines.length > MAX_LINES) throw new Error(saveMessages.lineCount);
+  if (draft.lines.length < 1 || draft.lines.length > MAX_RECEIPT_LINES) throw new Error(saveMessages.lineCount);
   const totals = receiptTotals(draft);
   if (totals.total <= 0 || totals.difference !== 0) throw new Error(saveMessages.unbalanced);
   if (totals.cardDifference !== 0) throw new Error(saveMessages.prepaidBalance);

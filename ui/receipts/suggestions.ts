@@ -4,6 +4,7 @@
 // the description.
 
 import type { Category, Ledger, Transaction } from "../core/records";
+import { MAX_LINE_DESCRIPTION } from "./draft";
 import { foldText } from "./foldText";
 import { checkProductCode, productCode14 } from "./productCode";
 
@@ -24,13 +25,11 @@ export type SuggestLine = (description: string, merchant: string, itemCode?: str
 /** The separator between merchant and item in a saved item entry's description. */
 export const ITEM_SEPARATOR = " \u00b7 ";
 
-const MAX_DESCRIPTION = 500;
-
 /** A saved item entry's description without its "<merchant> · " prefix. */
 function storedDescription(entry: Transaction): string {
   const prefix = (entry.merchant ?? "") + ITEM_SEPARATOR;
   const text = entry.description.startsWith(prefix) ? entry.description.slice(prefix.length) : entry.description;
-  return text.trim().slice(0, MAX_DESCRIPTION);
+  return text.trim().slice(0, MAX_LINE_DESCRIPTION);
 }
 
 /**
