@@ -1,15 +1,12 @@
-// Change batches: the input rules an assistant's batch must pass before anything
-// runs (published as the preview tool's schema), applying a batch to a copy of
-// the ledger, and the list of records that would change. A batch applies whole
-// or not at all; every record it builds passes the ledger's own record rules.
+// Change batches: applying a batch that passed its input rules (changeForms) to a
+// copy of the ledger, and the list of records that would change. A batch applies
+// whole or not at all; every record it builds passes the ledger's own record rules.
 
 import { categoryInUse } from "../ui/core/categoryEdits";
 import { checkLedgerEntries, ledgerDigest } from "../ui/core/ledgerCsv";
 import { postDueEntries } from "../ui/core/posting";
 import {
   CategorySchema,
-  ENTRY_TYPES,
-  FREQUENCIES,
   newId,
   ScheduleSchema,
   TransactionSchema,
@@ -19,119 +16,10 @@ import {
   type Schedule,
   type Transaction,
 } from "../ui/core/records";
-import { requireRules, z } from "../ui/core/rules";
+import { requireRules } from "../ui/core/rules";
+import type { Change } from "./changeForms";
 import { ConnectorError, connectorMessages } from "./errors";
 import { recordReceipt } from "./receipts";
-
-// Shared value forms.
-const Key = z.string().trim().min(1).max(280);
-const Amount = z.number().gt(0).lte(1_000_000_000).describe("Positive amount in currency units with at most two decimals.");
-export const AmountText = z.string().regex(/^\d{1,10}(?:\.\d{1,2})?$/);
-const AmountTextOrEmpty = z.union([AmountText, z.literal("")]);
-const DateForm = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
-const EntryTypeForm = z.enum(ENTRY_TYPES);
-const Tags = z.array(z.string().trim().min(1).max(128)).max(64);
-const CategoryReference = z
-  .string()
-  .trim()
-  .min(1)
-  .max(280)
-  .describe("Existing category ID or name matching the entry type.");
-
-const categoryFields = {
-  name: z.string().trim().min(1).max(100),
-  color: z.string().regex(/^#[0-9a-fA-F]{6}$/).optional(),
-  budgetLimit: Amount.nullable().optional(),
-  rollover: z.boolean().optional(),
-  rolloverFrom: z.string().regex(/^\d{4}-\d{2}$/).optional(),
-};
-const CategoryValues = z.strictObject({ type: EntryTypeForm, ...categoryFields });
-const CategoryChanges = z.strictObject({ ...categoryFields, name: categoryFields.name.optional() });
-
-const entryFields = {
-  type: EntryTypeForm,
-  category: CategoryReference,
-  amount: Amount,
-  description: z.string().max(1000),
-};
-const transactionFields = {
-  ...entryFields,
-  date: DateForm,
-  merchant: z.string().max(160).optional(),
-  person: z.string().max(80).optional(),
-  refund: z.boolean().optional(),
-  tags: Tags.optional(),
-};
-const TransactionValues = z.strictObject(transactionFields);
-const TransactionChanges = TransactionValues.partial();
-
-const CustomFrequencyForm = z.discriminatedUnion("type", [
-  z.strictObject({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(7) }),
-  z.strictObject({ type: z.literal("monthly"), monthDays: z.array(z.int().min(-1).max(31)).min(1).max(32) }),
-  z.strictObject({ type: z.literal("interval"), intervalDays: z.int().min(1).max(3660) }),
-]);
-const ScheduleValues = z.strictObject({
-  ...entryFields,
-  frequency: z.enum(FREQUENCIES),
-  startDate: DateForm,
-  endDate: DateForm.nullable().optional(),
-  paused: z.boolean().optional(),
-  weekendAdjustment: z.enum(["none", "previous", "next"]).optional(),
-  customFrequency: CustomFrequencyForm.optional(),
-});
-const ScheduleChanges = ScheduleValues.partial();
-
-const ReceiptLineForm = z.strictObject({
-  description: z.string().min(1).max(500),
-  amount: AmountText,
-  itemCode: z.string().regex(/^\d{3,14}$/).optional(),
-  barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
-  discount: AmountTextOrEmpty.optional(),
-  learned: z.boolean().optional(),
-  category: z.string().min(1).max(100).describe("Expense category name. A new name creates a category."),
-  person: z.string().max(80).optional(),
-  tags: Tags.optional(),
-});
-const ReceiptValues = z.strictObject({
-  merchant: z.string().min(1).max(160),
-  date: DateForm,
-  total: AmountText,
-  tax: AmountTextOrEmpty.optional(),
-  discount: AmountTextOrEmpty.optional().describe("All discounts, including item-linked discounts, counted once."),
-  prepaid: z
-    .strictObject({
-      label: z.enum(["Shop Card", "Gift card", "Store credit"]),
-      amount: AmountText,
-      remaining: AmountText.optional(),
-    })
-    .optional(),
-  subtotalVerified: z.boolean().optional(),
-  recordRemaining: z
-    .boolean()
-    .optional()
-    .describe("Only for an existing gift card or store credit. True records the remaining balance instead of the full purchase."),
-  lines: z.array(ReceiptLineForm).min(1).max(100),
-});
-export type ReceiptValues = z.output<typeof ReceiptValues>;
-
-const RowKey = Key.describe("Stable source row key for deduplication. Never use credentials or account numbers.");
-const PaymentId = Key.describe("Existing payment to split. Supply this if a payment matches.");
-
-const action = <A extends string>(name: A) => z.literal(name);
-export const ChangeForm = z.discriminatedUnion("action", [
-  z.strictObject({ action: action("create_category"), values: CategoryValues }),
-  z.strictObject({ action: action("update_category"), id: Key, values: CategoryChanges }),
-  z.strictObject({ action: action("delete_category"), id: Key }),
-  z.strictObject({ action: action("add_transaction"), values: TransactionValues, rowKey: RowKey.optional() }),
-  z.strictObject({ action: action("update_transaction"), id: Key, values: TransactionChanges }),
-  z.strictObject({ action: action("delete_transaction"), id: Key }),
-  z.strictObject({ action: action("create_schedule"), values: ScheduleValues }),
-  z.strictObject({ action: action("update_schedule"), id: Key, values: ScheduleChanges }),
-  z.strictObject({ action: action("delete_schedule"), id: Key }),
-  z.strictObject({ action: action("record_receipt"), values: ReceiptValues, paymentId: PaymentId.optional() }),
-]);
-export const ChangeBatchForm = z.array(ChangeForm).min(1).max(100);
-export type Change = z.output<typeof ChangeForm>;
 
 const MAX_DIFF = 150;
 

@@ -8,12 +8,12 @@
 import { randomUUID } from "node:crypto";
 import { utf8ByteLength, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import { z } from "../ui/core/rules";
-import { applyChanges, ChangeBatchForm, diffLedgers } from "./changeBatch";
+import { applyChanges, diffLedgers } from "./changeBatch";
+import { ChangeBatchForm } from "./changeForms";
 import { ConnectorError, connectorMessages } from "./errors";
 import { MAX_LEDGER_CSV_BYTES, readLedger, replaceLedgerAtomically } from "./fileAccess";
-import { todayFrom } from "./readTools";
 import { checkAccessUnchanged } from "./startup";
-import type { ToolContext } from "./toolServer";
+import { todayFrom, type ToolContext } from "./toolContext";
 
 export const HOLD_MS = 600_000;
 

@@ -11,7 +11,8 @@ import { startupMessages } from "./errors";
 import { abandonWrites, writesSettled } from "./fileAccess";
 import { LineGuard } from "./stdinGuard";
 import { resolveAccess, StartupError, type Mode } from "./startup";
-import { buildServer, type Clock } from "./toolServer";
+import type { Clock } from "./toolContext";
+import { buildServer } from "./toolServer";
 
 export { StartupError, type Mode, type Clock };
 

@@ -2,14 +2,14 @@
 // snapshot file alone), categories, schedules and transactions in pages. Every
 // ledger tool reads the file afresh and ends its result with the file's version.
 
-import { formatIsoDate, isValidDate } from "../ui/core/dates";
+import { isValidDate } from "../ui/core/dates";
 import { summarizeMonth } from "../ui/core/engine";
 import type { Transaction } from "../ui/core/records";
 import { z } from "../ui/core/rules";
 import { buildSummarySnapshot, MAX_SUMMARY_BYTES, readSummarySnapshot } from "../ui/connect/summarySnapshot";
 import { readBoundedFile, readLedger } from "./fileAccess";
 import { reviewReceipt } from "./receipts";
-import type { Clock, ToolContext } from "./toolServer";
+import { todayFrom, type ToolContext } from "./toolContext";
 
 export const MonthArg = z.string().regex(/^(?:19|20|21)\d{2}-(?:0[1-9]|1[0-2])$/);
 export const DateArg = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
@@ -27,11 +27,6 @@ export interface Page<T> {
 
 function page<T>(all: readonly T[], offset: number, limit: number): Page<T> {
   return { count: all.length, offset, rows: all.slice(offset, offset + limit) };
-}
-
-/** Today in the local time zone, by the server's clock. */
-export function todayFrom(clock: Clock): string {
-  return formatIsoDate(new Date(clock()));
 }
 
 const descriptions = {

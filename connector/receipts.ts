@@ -7,7 +7,7 @@ import type { ReceiptDraft } from "../ui/receipts/draft";
 import { parseReceipt } from "../ui/receipts/parser";
 import { saveReceipt } from "../ui/receipts/saveReceipt";
 import { findPaymentMatches } from "../ui/receipts/totals";
-import type { ReceiptValues } from "./changeBatch";
+import type { ReceiptValues } from "./changeForms";
 import { ConnectorError, connectorMessages } from "./errors";
 
 const MAX_LISTED_MATCHES = 10;

@@ -4,10 +4,11 @@
 // one; when it needs something from above, that thing belongs lower down.
 // The core stays pure besides: no Vue, no router, no stores, no browser storage
 // libraries, so the connector can bundle it; nothing the connector reaches,
-// directly or not, may need the page. Tests and their testdata may put
-// higher layers together to exercise a lower one, so only shipped code is held
-// to the direction. `scripts/check-layers` runs these rules (dependency-cruiser)
-// in `make test`.
+// directly or not, may need the page. No two modules of the interface or of
+// the connector import each other, even through others. Tests and their
+// testdata may put higher layers together to exercise a lower one, so only
+// shipped code is held to the direction. `scripts/check-layers` runs these
+// rules (dependency-cruiser) in `make test`.
 
 const features = "ui/(screens|link|data|receipts|connect)/";
 const tests = "(\\.test\\.ts$|/testdata/)";
@@ -51,14 +52,14 @@ export default {
       name: "no-circular",
       comment: "Modules that import each other cannot be read or tested one at a time.",
       severity: "error",
-      from: { path: "^ui/", pathNot: tests },
+      from: { path: "^(ui|connector)/", pathNot: tests },
       to: { circular: true },
     },
     {
       name: "not-to-unresolvable",
       comment: "An import that resolves to nothing would hide a wrong direction.",
       severity: "error",
-      from: { path: "^ui/" },
+      from: { path: "^(ui|connector)/" },
       to: { couldNotResolve: true },
     },
   ],
