@@ -2,7 +2,7 @@
 // copy of the ledger, and the list of records that would change. A batch applies
 // whole or not at all; every record it builds passes the ledger's own record rules.
 
-import { categoryInUse } from "../ui/core/categoryEdits";
+import { categoriesOfType, categoryInUse, categoryNameTaken } from "../ui/core/categoryEdits";
 import { checkLedgerEntries, ledgerDigest } from "../ui/core/ledgerCsv";
 import { postDueEntries } from "../ui/core/posting";
 import {
@@ -25,7 +25,7 @@ const MAX_DIFF = 150;
 
 /** The id of the one category of `type` that the reference names: its id, else its name in any case. */
 export function resolveCategory(ledger: Ledger, reference: string, type: EntryType): string {
-  const candidates = ledger.categories.filter((c) => c.type === type);
+  const candidates = categoriesOfType(ledger, type);
   const byId = candidates.find((c) => c.id === reference);
   if (byId) return byId.id;
   const name = reference.toLowerCase();
@@ -63,10 +63,7 @@ function changeCategory(ledger: Ledger, change: Extract<Change, { action: `${str
   if (category.type !== "expense" && (category.budgetLimit !== undefined || category.rollover === true)) {
     throw new ConnectorError(connectorMessages.limitOnExpenseOnly);
   }
-  const name = category.name.toLowerCase();
-  if (ledger.categories.some((c) => c.id !== category.id && c.type === category.type && c.name.toLowerCase() === name)) {
-    throw new ConnectorError(connectorMessages.categoryExists);
-  }
+  if (categoryNameTaken(ledger, category)) throw new ConnectorError(connectorMessages.categoryExists);
   return { ...ledger, categories: put(ledger.categories, category, at) };
 }
 

@@ -3,6 +3,8 @@
 // fallback text, so file system, CSV and record messages (which may quote
 // ledger text) never leave the process.
 
+import { categoryMessages } from "../ui/core/categoryEdits";
+
 export class ConnectorError extends Error {
   constructor(message: string) {
     super(message);
@@ -23,7 +25,7 @@ export const connectorMessages = {
   categoryReference: "Use a single matching category ID or create the category first.",
   categoryInUse: "Move the entries and schedules before deleting their category.",
   limitOnExpenseOnly: "Monthly spending limits apply to expense categories.",
-  categoryExists: "That category already exists.",
+  categoryExists: categoryMessages.duplicate,
   rowPresent: "That source row is already present.",
   paymentExists: "Possible payment already exists. Check matching transactions and supply paymentId to split it.",
   tooManyChanges: "More than 150 records would change. Narrow the request or check schedule start dates.",

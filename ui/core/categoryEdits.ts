@@ -20,13 +20,16 @@ export function categoriesOfType(ledger: Ledger, type: EntryType): Category[] {
   return ledger.categories.filter((c) => c.type === type);
 }
 
+/** Whether another category (another id) of the same type has this category's name, in any letter case. */
+export function categoryNameTaken(ledger: Ledger, category: Category): boolean {
+  const name = category.name.toLowerCase();
+  return ledger.categories.some((o) => o.id !== category.id && o.type === category.type && o.name.toLowerCase() === name);
+}
+
 /** The ledger with the category saved, and the saved category; throws on a broken rule. */
 export function savedCategory(ledger: Ledger, fields: Record<string, unknown>): { ledger: Ledger; category: Category } {
   const c = requireRules(CategorySchema, fields) as Category;
-  const name = c.name.toLowerCase();
-  if (ledger.categories.some((o) => o.id !== c.id && o.type === c.type && o.name.toLowerCase() === name)) {
-    throw new Error(categoryMessages.duplicate);
-  }
+  if (categoryNameTaken(ledger, c)) throw new Error(categoryMessages.duplicate);
   const at = ledger.categories.findIndex((o) => o.id === c.id);
   if (at >= 0 && ledger.categories[at].type !== c.type && categoryInUse(ledger, c.id)) {
     throw new Error(categoryMessages.typeInUse);
