@@ -3,17 +3,18 @@
 // descriptions the assistant reads. Every change is a closed object; a key its
 // action does not define is refused here, before the batch reaches the ledger.
 
-import { ENTRY_TYPES, FREQUENCIES } from "../ui/core/records";
+import { ENTRY_TYPES, FREQUENCIES, LIMITS, PATTERNS, WEEKEND_ADJUSTMENTS } from "../ui/core/records";
 import { z } from "../ui/core/rules";
 
-// Shared value forms.
+// Shared value forms. Where a form is a record rule, its bound is the record
+// rules' own, so the two cannot drift.
 const Key = z.string().trim().min(1).max(280);
 const Amount = z.number().gt(0).lte(1_000_000_000).describe("Positive amount in currency units with at most two decimals.");
 const AmountText = z.string().regex(/^\d{1,10}(?:\.\d{1,2})?$/);
 const AmountTextOrEmpty = z.union([AmountText, z.literal("")]);
 const DateForm = z.string().regex(/^\d{4}-\d{2}-\d{2}$/);
 const EntryTypeForm = z.enum(ENTRY_TYPES);
-const Tags = z.array(z.string().trim().min(1).max(128)).max(64);
+const Tags = z.array(z.string().trim().min(1).max(LIMITS.tag)).max(LIMITS.tags);
 const CategoryReference = z
   .string()
   .trim()
@@ -22,7 +23,7 @@ const CategoryReference = z
   .describe("Existing category ID or name matching the entry type.");
 
 const categoryFields = {
-  name: z.string().trim().min(1).max(100),
+  name: z.string().trim().min(1).max(LIMITS.categoryName),
   color: z.string().regex(/^#[0-9a-fA-F]{6}$/).optional(),
   budgetLimit: Amount.nullable().optional(),
   rollover: z.boolean().optional(),
@@ -35,13 +36,13 @@ const entryFields = {
   type: EntryTypeForm,
   category: CategoryReference,
   amount: Amount,
-  description: z.string().max(1000),
+  description: z.string().max(LIMITS.description),
 };
 const transactionFields = {
   ...entryFields,
   date: DateForm,
-  merchant: z.string().max(160).optional(),
-  person: z.string().max(80).optional(),
+  merchant: z.string().max(LIMITS.merchant).optional(),
+  person: z.string().max(LIMITS.person).optional(),
   refund: z.boolean().optional(),
   tags: Tags.optional(),
 };
@@ -49,9 +50,9 @@ const TransactionValues = z.strictObject(transactionFields);
 const TransactionChanges = TransactionValues.partial();
 
 const CustomFrequencyForm = z.discriminatedUnion("type", [
-  z.strictObject({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(7) }),
-  z.strictObject({ type: z.literal("monthly"), monthDays: z.array(z.int().min(-1).max(31)).min(1).max(32) }),
-  z.strictObject({ type: z.literal("interval"), intervalDays: z.int().min(1).max(3660) }),
+  z.strictObject({ type: z.literal("weekly"), weekdays: z.array(z.int().min(0).max(6)).min(1).max(LIMITS.weekdays) }),
+  z.strictObject({ type: z.literal("monthly"), monthDays: z.array(z.int().min(-1).max(31)).min(1).max(LIMITS.monthDays) }),
+  z.strictObject({ type: z.literal("interval"), intervalDays: z.int().min(1).max(LIMITS.intervalDays) }),
 ]);
 const ScheduleValues = z.strictObject({
   ...entryFields,
@@ -59,7 +60,7 @@ const ScheduleValues = z.strictObject({
   startDate: DateForm,
   endDate: DateForm.nullable().optional(),
   paused: z.boolean().optional(),
-  weekendAdjustment: z.enum(["none", "previous", "next"]).optional(),
+  weekendAdjustment: z.enum(WEEKEND_ADJUSTMENTS).optional(),
   customFrequency: CustomFrequencyForm.optional(),
 });
 const ScheduleChanges = ScheduleValues.partial();
@@ -67,16 +68,16 @@ const ScheduleChanges = ScheduleValues.partial();
 const ReceiptLineForm = z.strictObject({
   description: z.string().min(1).max(500),
   amount: AmountText,
-  itemCode: z.string().regex(/^\d{3,14}$/).optional(),
-  barcode: z.string().regex(/^(?:\d{8}|\d{12,14})$/).optional(),
+  itemCode: z.string().regex(PATTERNS.itemCode).optional(),
+  barcode: z.string().regex(PATTERNS.barcode).optional(),
   discount: AmountTextOrEmpty.optional(),
   learned: z.boolean().optional(),
-  category: z.string().min(1).max(100).describe("Expense category name. A new name creates a category."),
-  person: z.string().max(80).optional(),
+  category: z.string().min(1).max(LIMITS.categoryName).describe("Expense category name. A new name creates a category."),
+  person: z.string().max(LIMITS.person).optional(),
   tags: Tags.optional(),
 });
 const ReceiptValues = z.strictObject({
-  merchant: z.string().min(1).max(160),
+  merchant: z.string().min(1).max(LIMITS.merchant),
   date: DateForm,
   total: AmountText,
   tax: AmountTextOrEmpty.optional(),

@@ -5,6 +5,7 @@
 // AI screen and the connector share it.
 
 import type { MonthSummary } from "../core/engine";
+import { LIMITS, PATTERNS } from "../core/records";
 import { z } from "../core/rules";
 
 export const SUMMARY_FORMAT = "plumobudget.summary.v1";
@@ -83,12 +84,12 @@ const Finite = z.number().finite();
 
 const SnapshotRules = z.strictObject({
   format: z.literal(SUMMARY_FORMAT),
-  currency: z.string().regex(/^[A-Z]{3}$/),
+  currency: z.string().regex(PATTERNS.currency),
   month: MonthForm,
   // Form only: a snapshot is what the application wrote, not a date to check.
   asOf: z.string().regex(/^\d{4}-\d{2}-\d{2}$/),
   posted: z.strictObject({ income: Finite, spent: Finite, setAside: Finite, available: Finite }),
-  spending: z.array(z.strictObject({ category: z.string().max(100), amount: Finite })).max(1000),
+  spending: z.array(z.strictObject({ category: z.string().max(LIMITS.categoryName), amount: Finite })).max(1000),
   history: z.array(z.strictObject({ month: MonthForm, income: Finite, spent: Finite, setAside: Finite })).max(6).optional(),
 });
 
