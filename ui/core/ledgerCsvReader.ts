@@ -132,6 +132,34 @@ function readPlan(kind: RecordKind, at: ColumnIndex): ReadPlan {
   };
 }
 
+/**
+ * A JSON text. A list of plain strings (tags, as the writer writes them) is read
+ * without the JSON reader, whose every call costs more than such a list; any other
+ * text goes to it.
+ */
+function readJson(text: string): unknown {
+  const n = text.length;
+  if (n < 2 || text.charCodeAt(0) !== 0x5b || text.charCodeAt(n - 1) !== 0x5d) return JSON.parse(text);
+  const list: string[] = [];
+  let i = 1;
+  if (n === 2) return list;
+  for (;;) {
+    if (text.charCodeAt(i) !== 0x22) return JSON.parse(text);
+    const close = text.indexOf('"', i + 1);
+    if (close < 0) return JSON.parse(text);
+    for (let k = i + 1; k < close; k++) {
+      const c = text.charCodeAt(k);
+      // Escapes and control characters are the JSON reader's.
+      if (c === 0x5c || c < 0x20) return JSON.parse(text);
+    }
+    list.push(text.slice(i + 1, close));
+    const next = text.charCodeAt(close + 1);
+    if (next === 0x5d && close + 2 === n) return list;
+    if (next !== 0x2c) return JSON.parse(text);
+    i = close + 2;
+  }
+}
+
 /** A field by its position in the header, with the formula guard undone; "" for a missing column. */
 type Cell = (at: number) => string;
 
@@ -169,7 +197,7 @@ function readRecord(plan: ReadPlan, cell: Cell, sharedCell: Cell = cell): Record
         out[members[k]] = parseCsvBoolean(text) ?? true;
         break;
       case Read.Json:
-        if (text !== "") out[members[k]] = JSON.parse(text);
+        if (text !== "") out[members[k]] = readJson(text);
         break;
       case Read.WeekStart:
         // Text that is no number gives a value that validation refuses.
