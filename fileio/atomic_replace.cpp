@@ -107,8 +107,10 @@ void replace_file(const std::string& path, std::string_view bytes, const Replace
   if (fd.get() < 0) throw ReplaceError(Step::create);
   // A file-size limit makes write fail with EFBIG here, since SIGXFSZ is
   // ignored (pending_files::install_handlers). The mode is set whatever the
-  // file-creation mask took from the temporary file's.
-  if (!write_all(fd.get(), bytes) || ::fchmod(fd.get(), options.mode) != 0 ||
+  // file-creation mask took from the temporary file's; a file system without
+  // permission bits (FAT) may refuse that, which only matters for another mode.
+  const bool mode_set = ::fchmod(fd.get(), options.mode) == 0 || options.mode == 0600;
+  if (!write_all(fd.get(), bytes) || !mode_set ||
       ::fsync(fd.get()) != 0 || !fd.close())
     throw ReplaceError(Step::write);
   if (options.before_rename) options.before_rename();
