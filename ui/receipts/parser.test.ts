@@ -148,6 +148,14 @@ describe("parseReceipt", () => {
     expect(draft.lines.map((l) => l.description)).toEqual(["Milk"]);
   });
 
+  it.each([
+    ["a price on the line after its name", ["BANANAS", "2.99"], [["BANANAS", "2.99"]]],
+    ["a price after a member number", ["MEMBER 111", "2.99"], []],
+    ["a price after a line that has one", ["Milk 1.00", "2.99"], [["Milk", "1.00"]]],
+  ])("item lines: %s", (_, lines, found) => {
+    expect(items(...lines)).toEqual(found);
+  });
+
   it("skips times of day but keeps the date", () => {
     const draft = parse("05/13/24 10:42", "Milk 1.00", "Coffee 12:30");
     expect(draft.date).toBe("2024-05-13");
