@@ -68,6 +68,12 @@ printf '[Default Applications]\nx-scheme-handler/https=plumo-test-browser.deskto
 run_case interface interface.js a "$bin"
 # The project's Node 22 stands in for the fixed places Node is looked for.
 run_case assistants assistants.js h "$bin" --node "$PLUMO_NODE"
+mkdir -p "$work/i/.codex"
+run_case assistants-screen assistants-screen.js i "$bin" --node "$PLUMO_NODE"
+if ! grep -q '^\[mcp_servers.plumobudget\]$' "$work/i/.codex/config.toml" 2>/dev/null; then
+  echo "window assistants-screen: FAILED (no entry in ~/.codex/config.toml)"
+  failed=1
+fi
 run_case refused refused.js a "$bin"
 run_case recognize recognize.js a "$bin"
 run_case menu menu.js a "$bin"
