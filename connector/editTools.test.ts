@@ -170,7 +170,7 @@ describe("conflicts", () => {
     expect(results.filter((r) => r.isError)).toEqual([{ text: INVALID_PREVIEW, isError: true }]);
   });
 
-  it("gives the busy message when two previews are applied at once by two connectors", async () => {
+  it("lets one of two connectors' applies at once through, the other refused, and leaves no lock", async () => {
     const other = await connect(["--ledger", path, "--write"]);
     try {
       const v = await version();

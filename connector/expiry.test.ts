@@ -56,6 +56,16 @@ describe("holding a preview and an undo", () => {
     expect(applies ? result.saved : result.error).toBe(applies ? true : INVALID_PREVIEW);
   });
 
+  it("counts a slot as expired by the time alone, before its timer runs", async () => {
+    const { previewId } = await preview(11);
+    vi.setSystemTime(Date.now() + HOLD);
+    expect((await call("apply_budget_changes", { previewId })).error).toBe(INVALID_PREVIEW);
+    vi.setSystemTime(Date.now() - HOLD);
+    const { undoId } = await call("apply_budget_changes", { previewId: (await preview(12)).previewId });
+    vi.setSystemTime(Date.now() + HOLD);
+    expect((await call("undo_budget_change", { undoId })).error).toBe(UNDO_UNAVAILABLE);
+  });
+
   it("never lets an earlier preview's timer clear a later preview", async () => {
     await preview(8);
     vi.advanceTimersByTime(HOLD / 2);
