@@ -4,7 +4,8 @@
 // answer, a text search, the month summary, and a 100-change preview (updates and
 // deletions, since the ledger is full) then its apply. The reads are set against
 // the interface's open path of the same file in process: read the bytes, decode,
-// `parseLedgerCsv`, `ledgerDigest`.
+// `parseLedgerCsv`, `ledgerDigest`. Last, the connector's resident memory while
+// one preview after another replaces the held one: it holds one preview only.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
@@ -45,7 +46,9 @@ try {
   }, runs, 1);
 
   const client = new Client({ name: "bench", version: "1" });
-  await client.connect(transport());
+  const served = transport();
+  await client.connect(served);
+  const residentMiB = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${served.pid}/status`, "utf8"))![1]) / 1024;
 
   const open = await timeMedian(async () => {
     const text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(readFileSync(path));
@@ -80,6 +83,12 @@ try {
       applies.push(applyMs);
     }
   }
+  writeFileSync(path, original);
+  const { version } = await call(client, "list_budget_categories", { limit: 1 });
+  await call(client, "preview_budget_changes", { version, changes: changes() });
+  const heldOne = residentMiB();
+  for (let i = 0; i < 20; i++) await call(client, "preview_budget_changes", { version, changes: changes() });
+  const heldAfter = residentMiB();
   await client.close();
 
   const timing = (times: number[]): Timing => {
@@ -105,6 +114,10 @@ try {
       ["preview, 100 changes", formatMs(preview.medianMs), formatMs(preview.minMs), "", `< ${TARGETS.previewMs} ms`],
       ["apply", formatMs(apply.medianMs), formatMs(apply.minMs), "", `< ${TARGETS.applyMs} ms`],
     ],
+  );
+  console.log(
+    `connector resident memory: ${heldOne.toFixed(0)} MiB with a preview held, ` +
+      `${heldAfter.toFixed(0)} MiB after 20 more previews replaced it (${(heldAfter / heldOne).toFixed(2)}×; one preview is held at a time)`,
   );
 } finally {
   rmSync(dir, { recursive: true, force: true });

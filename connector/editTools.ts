@@ -50,8 +50,10 @@ function slotHolder(clock: () => number) {
   return {
     hold(next: Slot): void {
       slot = next;
+      // The timer keeps the id only: a replaced slot's text must not outlive it.
+      const id = next.id;
       setTimeout(() => {
-        if (slot?.id === next.id) slot = null;
+        if (slot?.id === id) slot = null;
       }, HOLD_MS).unref?.();
     },
     /** The slot if it holds this id and has not expired, emptied at once; else null. */
