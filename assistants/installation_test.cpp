@@ -144,7 +144,8 @@ TEST_F(Install, ChecksBeforeWritingAnything) {
        messages::path_too_long},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(message_of([&] { connect(s, kStandInScript, kNode, c.mode, c.file, c.summary); }), c.message)
+    EXPECT_EQ(message_of([&] { connect(s, kStandInScript, kNode, c.mode, c.file, c.summary); }),
+              c.message)
         << c.what;
     EXPECT_FALSE(fs::exists(s.folder)) << c.what;
     EXPECT_FALSE(fs::exists(s.config)) << c.what;
