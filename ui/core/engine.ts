@@ -148,6 +148,8 @@ interface Spending {
 /** Collects expense spending per category up to the target month, then gives the budgets. */
 class BudgetSpending {
   private readonly spending = new Map<string, Spending>();
+  /** The spending of the rollover categories alone, which earlier months feed. */
+  readonly rollover = new Map<string, Spending>();
   /** Whether any category carries a rollover, and so needs months before the target. */
   anyHistory = false;
   /**
@@ -163,8 +165,10 @@ class BudgetSpending {
     for (const category of categories) {
       if (category.type !== "expense" || this.spending.has(category.id)) continue;
       const history = category.rollover === true && category.budgetLimit !== undefined && category.budgetLimit !== null;
-      this.spending.set(category.id, { byMonth: history ? new Map() : null, inMonth: 0, earliest: null });
+      const own: Spending = { byMonth: history ? new Map() : null, inMonth: 0, earliest: null };
+      this.spending.set(category.id, own);
       if (history) {
+        this.rollover.set(category.id, own);
         const from = category.rolloverFrom === undefined ? "" : category.rolloverFrom + "-01";
         if (!this.anyHistory || from < this.historyFrom) this.historyFrom = from;
         this.anyHistory = true;
@@ -172,14 +176,12 @@ class BudgetSpending {
     }
   }
 
-  /** An expense entry of a month before the target: it matters only to the carry of rollover categories. */
-  addEarlier(entry: CategorisedEntry): void {
-    const own = this.spending.get(entry.category);
-    if (!own || !own.byMonth) return;
+  /** An expense entry of a month before the target, in a rollover category (`own`, from `rollover`). */
+  addEarlier(own: Spending, entry: CategorisedEntry): void {
     const index = monthIndex(entry.date);
     const cents = signedCents(entry);
     if (own.earliest === null || index < own.earliest) own.earliest = index;
-    own.byMonth.set(index, (own.byMonth.get(index) ?? 0) + cents);
+    own.byMonth!.set(index, (own.byMonth!.get(index) ?? 0) + cents);
   }
 
   /** One expense entry's signed cents in a month. */
@@ -252,6 +254,7 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const laterInMonth: Transaction[] = [];
   const spending = new BudgetSpending(ledger.categories, target);
   const history = spending.anyHistory;
+  const rollover = spending.rollover;
   const historyFrom = spending.historyFrom;
   // Before this day an entry counts for nothing the month shows; most of a long
   // ledger lies there, and one comparison settles it.
@@ -266,7 +269,11 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
       continue;
     }
     if (date < windowStart) {
-      if (history && entry.type === "expense" && date >= historyFrom) spending.addEarlier(entry);
+      // Earlier months matter only to the carry of rollover categories.
+      if (history && entry.type === "expense" && date >= historyFrom) {
+        const own = rollover.get(entry.category);
+        if (own !== undefined) spending.addEarlier(own, entry);
+      }
       continue;
     }
     const k = monthIndex(date) - target + 5;
