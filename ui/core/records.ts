@@ -6,7 +6,20 @@
 import { isValidDate } from "./dates";
 import { hasAtMostTwoDecimals, MAX_AMOUNT } from "./money";
 import { platform } from "./platform";
-import { type RuleSet, z } from "./rules";
+import {
+  array,
+  boolean,
+  discriminatedUnion,
+  int,
+  literal,
+  number,
+  object,
+  oneOf,
+  preprocess,
+  type RuleSet,
+  string,
+  type z,
+} from "./rules";
 
 export type EntryType = "income" | "expense" | "savings";
 export type Frequency = "daily" | "weekly" | "biweekly" | "monthly" | "yearly" | "custom";
@@ -126,21 +139,22 @@ function isMemberMap(value: unknown): value is Record<string, unknown> {
  * first screen.
  */
 function buildRules() {
+  const zod = { array, boolean, discriminatedUnion, enum: oneOf, int, literal, number, object, preprocess, string };
   // Shared field rules. Every text is made well-formed as it enters: a lone surrogate
   // (possible in JSON, not in UTF-8) becomes U+FFFD, so what is stored, hashed and
   // sent to the native side is the same text.
-  const Text = z.string().overwrite((t) => t.toWellFormed());
+  const Text = zod.string().overwrite((t) => t.toWellFormed());
   const IdRule = Text.trim().min(1).max(LIMITS.id);
-  const EntryTypeRule = z.enum(ENTRY_TYPES);
-  const DateRule = z.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
-  const AmountRule = z
+  const EntryTypeRule = zod.enum(ENTRY_TYPES);
+  const DateRule = zod.string().refine(isValidDate, "Use a valid date between 1900 and 2199.");
+  const AmountRule = zod
     .number()
     .gt(0)
     .lte(MAX_AMOUNT)
     // Beyond the bound the amount already has its issue; no second one.
     .refine((v) => Math.abs(v) > MAX_AMOUNT || hasAtMostTwoDecimals(v), "Use at most two decimal places.");
 
-  const TransactionRules = z
+  const TransactionRules = zod
     .object({
       id: Text.trim().min(1).max(LIMITS.transactionId),
       amount: AmountRule,
@@ -148,30 +162,30 @@ function buildRules() {
       category: IdRule,
       description: Text.max(LIMITS.description).default(""),
       date: DateRule,
-      tags: z.array(Text.max(LIMITS.tag)).max(LIMITS.tags).optional(),
+      tags: zod.array(Text.max(LIMITS.tag)).max(LIMITS.tags).optional(),
       merchant: Text.max(LIMITS.merchant).optional(),
       person: Text.max(LIMITS.person).optional(),
       sourceId: IdRule.optional(),
       receiptId: IdRule.optional(),
-      itemCode: z.string().regex(PATTERNS.itemCode).optional(),
-      barcode: z.string().regex(PATTERNS.barcode).optional(),
-      refund: z.boolean().optional(),
-      isRecurring: z.boolean().default(false),
+      itemCode: zod.string().regex(PATTERNS.itemCode).optional(),
+      barcode: zod.string().regex(PATTERNS.barcode).optional(),
+      refund: zod.boolean().optional(),
+      isRecurring: zod.boolean().default(false),
       recurringId: Text.max(LIMITS.id).optional(),
       scheduledDate: DateRule.optional(),
     })
     .refine((t) => t.refund !== true || t.type === "expense", "A refund must offset an expense.");
 
-  const WholeNumber = z.int();
+  const WholeNumber = zod.int();
 
-  const CustomFrequencyRules = z.discriminatedUnion("type", [
-    z.object({
-      type: z.literal("weekly"),
-      weekdays: z.array(WholeNumber.min(0).max(6)).min(1).max(LIMITS.weekdays),
+  const CustomFrequencyRules = zod.discriminatedUnion("type", [
+    zod.object({
+      type: zod.literal("weekly"),
+      weekdays: zod.array(WholeNumber.min(0).max(6)).min(1).max(LIMITS.weekdays),
     }),
-    z.object({
-      type: z.literal("monthly"),
-      monthDays: z
+    zod.object({
+      type: zod.literal("monthly"),
+      monthDays: zod
         .array(
           WholeNumber.min(-1)
             .max(31)
@@ -180,13 +194,13 @@ function buildRules() {
         .min(1)
         .max(LIMITS.monthDays),
     }),
-    z.object({
-      type: z.literal("interval"),
+    zod.object({
+      type: zod.literal("interval"),
       intervalDays: WholeNumber.min(1).max(LIMITS.intervalDays),
     }),
   ]);
 
-  const ScheduleRules = z
+  const ScheduleRules = zod
     .object({
       id: IdRule,
       amount: AmountRule,
@@ -196,26 +210,26 @@ function buildRules() {
       startDate: DateRule,
       endDate: DateRule.optional(),
       lastGenerated: DateRule.optional(),
-      paused: z.boolean().optional(),
-      frequency: z.enum(FREQUENCIES),
-      weekendAdjustment: z.enum(WEEKEND_ADJUSTMENTS).optional(),
+      paused: zod.boolean().optional(),
+      frequency: zod.enum(FREQUENCIES),
+      weekendAdjustment: zod.enum(WEEKEND_ADJUSTMENTS).optional(),
       customFrequency: CustomFrequencyRules.optional(),
     })
     .refine((s) => s.frequency !== "custom" || s.customFrequency !== undefined, "Choose an interval or days.")
     .refine((s) => s.endDate === undefined || s.endDate >= s.startDate, "End date must be on or after the first date.");
 
-  const CategoryFields = z.object({
+  const CategoryFields = zod.object({
     id: IdRule,
     name: Text.trim().min(1).max(LIMITS.categoryName),
     type: EntryTypeRule,
-    color: z
+    color: zod
       .string()
       .regex(PATTERNS.color)
       .default(DEFAULT_CATEGORY_COLOR),
     icon: Text.max(LIMITS.icon).optional(),
     budgetLimit: AmountRule.optional(),
-    rollover: z.boolean().optional(),
-    rolloverFrom: z
+    rollover: zod.boolean().optional(),
+    rolloverFrom: zod
       .string()
       .refine((m) => isValidDate(m + "-01"))
       .optional(),
@@ -223,29 +237,29 @@ function buildRules() {
 
   // A null limit means no limit: drop it before the fields are checked, so that it is
   // absent from the result rather than present as undefined.
-  const CategoryRules = z.preprocess((value) => {
+  const CategoryRules = zod.preprocess((value) => {
     if (!isMemberMap(value) || value.budgetLimit !== null) return value;
     const { budgetLimit: _dropped, ...rest } = value;
     return rest;
   }, CategoryFields);
 
-  const LedgerSettingsRules = z.object({
-    currency: z
+  const LedgerSettingsRules = zod.object({
+    currency: zod
       .string()
       .regex(PATTERNS.currency)
       .default("USD"),
     startOfWeek: WholeNumber.min(0).max(6).default(0),
-    defaultCategories: z.boolean().default(true),
+    defaultCategories: zod.boolean().default(true),
   });
 
-  const LedgerRules = z.object({
-    version: z.literal(1).optional(),
-    transactions: z.array(TransactionRules).max(maxTransactions),
-    recurringTransactions: z
+  const LedgerRules = zod.object({
+    version: zod.literal(1).optional(),
+    transactions: zod.array(TransactionRules).max(maxTransactions),
+    recurringTransactions: zod
       .array(ScheduleRules)
       .max(maxSchedules)
       .default(() => []),
-    categories: z.array(CategoryRules).max(maxCategories),
+    categories: zod.array(CategoryRules).max(maxCategories),
     settings: LedgerSettingsRules.default(() => defaultSettings()),
   });
 

@@ -3,13 +3,16 @@
 //
 // zod must never compile validators with `new Function`: the page's content security
 // policy forbids evaluated code. The setting is read when a schema is built, so every
-// schema module imports `z` from here, which guarantees the order.
+// schema module imports zod from here, which guarantees the order.
 
-import { z } from "zod";
+import { config, z } from "zod";
 
-z.config({ jitless: true });
+config({ jitless: true });
 
 export { z };
+// The pieces the record rules are declared with, each on its own, so that a bundle
+// that needs only these does not carry (and start) the whole of zod.
+export { array, boolean, discriminatedUnion, enum as oneOf, int, literal, number, object, preprocess, string } from "zod";
 
 /** One failed check: where it failed, from the value given to the rules, and why. */
 export interface ValidationIssue {
