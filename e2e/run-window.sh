@@ -33,7 +33,7 @@ run_case() {
   local home="$work/$profile"
   mkdir -p "$home"
   {
-    printf 'const EXPECTED = %s;\n' "$(node -e 'process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6], step: process.argv[7]}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}" "${STEP:-}")"
+    printf 'const EXPECTED = %s;\n' "$(node -e 'const photos = Object.fromEntries((process.argv[8] || "").split(" ").filter(Boolean).map((n) => [n, require("fs").readFileSync("e2e/testdata/" + n + ".png").toString("base64")])); process.stdout.write(JSON.stringify({csp: process.argv[1], marker: process.argv[2], screenshot: process.argv[3], token: process.argv[4], dir: process.argv[5], link: process.argv[6], step: process.argv[7], photos}))' "$csp" "$work/marker-$name" "$screenshot" "$token" "$work/files" "${LINK:-}" "${STEP:-}" "${PHOTOS:-}")"
     cat e2e/window/prelude.js "e2e/window/$script"
   } >"$work/$name.js"
   local out status=0
@@ -76,6 +76,8 @@ if ! grep -q '^\[mcp_servers.plumobudget\]$' "$work/i/.codex/config.toml" 2>/dev
 fi
 run_case refused refused.js a "$bin"
 run_case recognize recognize.js a "$bin"
+# EXPECTED.photos holds these test photos from e2e/testdata/, as base64.
+PHOTOS="receipt product" run_case receipts receipts.js r "$bin"
 run_case menu menu.js a "$bin"
 run_case files files.js d "$bin"
 run_case tampered tampered.js b "$bin" --tamper

@@ -160,6 +160,10 @@ describe("Receipts screen: saving and undo", () => {
     expect(t.budget.transactions.filter((x) => x.receiptId)).toHaveLength(2);
     expect(t.screen.recent.value).toMatchObject([{ merchant: "Corner Shop", date: "2025-06-17", count: 2, amount: 5.5 }]);
     expect(t.screen.undoOffered.value).toBe(true);
+    // The screen is left and opened again: the undo is still offered.
+    t.scope.stop();
+    const again = effectScope().run(() => useReceiptsScreen(t.reader))!;
+    expect(again.undoOffered.value).toBe(true);
     t.screen.undoLast();
     expect(t.budget.data).toBe(before);
     expect(t.workspace.message).toBe(screenMessages.undone);

@@ -73,6 +73,12 @@ export function recentReceipts(sorted: readonly Ledger["transactions"][number][]
   return [...groups.values()].slice(0, RECENT_COUNT);
 }
 
+/**
+ * The last save's ledgers, kept for the page's lifetime so that the user can look
+ * at the saved entries elsewhere and still undo them here.
+ */
+const undo = shallowRef<{ before: Ledger; after: Ledger } | null>(null);
+
 function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
@@ -94,7 +100,6 @@ export function useReceiptsScreen<C = HTMLCanvasElement>(reader: ReceiptReader<C
   const duplicate = shallowRef(false);
   const again = shallowRef(false);
   const guessedDate = shallowRef(false);
-  const undo = shallowRef<{ before: Ledger; after: Ledger } | null>(null);
   let current: AbortController | null = null;
 
   const matches = computed(() => (draft.value ? findPaymentMatches(budget.data, draft.value) : []));
