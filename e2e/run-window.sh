@@ -74,6 +74,17 @@ if ! grep -q '^\[mcp_servers.plumobudget\]$' "$work/i/.codex/config.toml" 2>/dev
   echo "window assistants-screen: FAILED (no entry in ~/.codex/config.toml)"
   failed=1
 fi
+# Personal AI through the screen: connect a detected client, then start the
+# connector as that client's configuration says and read from it, then disconnect.
+mkdir -p "$work/p/.gemini"
+STEP=connect run_case personal-ai-connect personal-ai.js p "$bin" --node "$PLUMO_NODE"
+if node e2e/window/assistant-client.mjs "$work/p/.gemini/settings.json" read 2>"$work/assistant-client.err"; then
+  echo "window personal-ai-client: passed"
+else
+  echo "window personal-ai-client: FAILED: $(cat "$work/assistant-client.err")"
+  failed=1
+fi
+STEP=disconnect run_case personal-ai-disconnect personal-ai.js p "$bin" --node "$PLUMO_NODE"
 run_case refused refused.js a "$bin"
 run_case recognize recognize.js a "$bin"
 # EXPECTED.photos holds these test photos from e2e/testdata/, as base64.
