@@ -1,11 +1,14 @@
 import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createHash } from "node:crypto";
-import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
 import { addDays, formatIsoDate } from "../ui/core/dates";
 import { parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import type { Ledger, Schedule } from "../ui/core/records";
-import { connect, folderNames, ledgerWith, tempFolder, tx, writeLedgerFile, type Session } from "./testdata/harness";
+import { connect, folderNames, ledgerWith, loadBundle, tempFolder, tx, writeLedgerFile, type Session } from "./testdata/harness";
 
 const FALLBACK =
   "Unable to validate the CSV or the requested entries. Check file access, dates, categories, totals and duplicate receipts.";
@@ -116,6 +119,47 @@ describe("the edit road", () => {
     const held = await previewOk([update("lunch", { amount: 5 })]);
     expect(await preview([update("lunch", { amount: 12.5 })])).toEqual({ text: "No changes to save.", isError: true });
     await session.json("apply_budget_changes", { previewId: held.previewId });
+  });
+});
+
+describe("the files beside the ledger during a write", () => {
+  // In process, through the bundle's factory: the folder as the write sees it
+  // when it re-reads the ledger under its lock.
+  it("holds an empty lock and one temporary file, both owner-only, under their own names", async () => {
+    const server = await loadBundle().createConnectorServer({ path, mode: "edit" });
+    const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
+    await server.connect(serverSide);
+    const client = new Client({ name: "write-tests", version: "1.0.0" });
+    await client.connect(clientSide);
+    const json = async (name: string, args: Record<string, unknown>) =>
+      JSON.parse(((await client.callTool({ name, arguments: args })).content as { text: string }[])[0].text);
+    const fsPromises = createRequire(import.meta.url)("node:fs/promises");
+    const lstat = fsPromises.lstat;
+    const lock = join(folder.path, ".Budget.csv.plumobudget.lock");
+    const seen: { name: string; size: number; mode: number }[] = [];
+    try {
+      const { version } = await json("list_budget_categories", { limit: 1 });
+      const { previewId } = await json("preview_budget_changes", { version, changes: [update("lunch", { amount: 4 })] });
+      fsPromises.lstat = (target: string, ...rest: unknown[]) => {
+        if (target === path && existsSync(lock) && seen.length === 0) {
+          for (const name of readdirSync(folder.path)) {
+            const stat = statSync(join(folder.path, name));
+            seen.push({ name, size: stat.size, mode: stat.mode & 0o777 });
+          }
+        }
+        return lstat(target, ...rest);
+      };
+      expect((await json("apply_budget_changes", { previewId })).saved).toBe(true);
+    } finally {
+      fsPromises.lstat = lstat;
+      await client.close();
+    }
+    const temp = seen.find((f) => f.name.endsWith(".tmp"));
+    expect(seen.map((f) => f.name).sort()).toEqual([".Budget.csv.plumobudget.lock", temp?.name, "Budget.csv"]);
+    expect(temp?.name).toMatch(/^\.plumobudget-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\.tmp$/);
+    expect(seen.find((f) => f.name.endsWith(".lock"))).toMatchObject({ size: 0, mode: 0o600 });
+    expect(temp).toMatchObject({ size: statSync(path).size, mode: 0o600 });
+    expect(folderNames(folder.path)).toEqual(["Budget.csv"]);
   });
 });
 
