@@ -79,7 +79,11 @@ describe("start-up failures", () => {
 
   it("starts read mode for an extension in capitals without reading the file", async () => {
     const session = await connect(["--ledger", join(folder.path, "MISSING.CSV")]);
-    await session.close();
+    try {
+      expect((await session.client.listTools()).tools).toHaveLength(5);
+    } finally {
+      await session.close();
+    }
   });
 });
 
