@@ -1,4 +1,5 @@
-// The layer rules catch each wrong direction, in .ts and .vue files alike, and
+// The layer rules catch each wrong direction, in .ts and .vue files alike,
+// circles and unresolved imports in the interface and the connector alike, and
 // let tests and right-way imports through: run over a small interface and
 // connector of their own.
 import { spawnSync } from "node:child_process";
@@ -39,6 +40,9 @@ const files: Record<string, string> = {
   "ui/connect/prompt.ts": "vue",
   "connector/tools.ts": "../ui/connect/prompt",
   "connector/read.ts": "../ui/core/records",
+  "connector/receipt.ts": "./batch",
+  "connector/batch.ts": "./receipt",
+  "connector/main.ts": "./missing",
 };
 
 function write(path: string, spec: string) {
@@ -67,7 +71,9 @@ it("reports exactly the imports that run upward, the circle and the unresolvable
     "core-uses-no-node-module: ui/core/digest.ts → crypto",
     "features-import-shell: ui/data/Screen.vue → ui/shell/menu.ts",
     "features-import-shell: ui/screens/form.ts → ui/shell/menu.ts",
+    "no-circular: connector/batch.ts → connector/receipt.ts",
     "no-circular: ui/link/first.ts → ui/link/second.ts",
+    "not-to-unresolvable: connector/main.ts → ./missing",
     "not-to-unresolvable: ui/receipts/scan.ts → ./missing",
     "platform-imports-upward: ui/platform/bridge.ts → ui/stores/budget.ts",
     "shell-imports-main: ui/shell/menu.ts → ui/main.ts",
