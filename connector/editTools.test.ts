@@ -1,14 +1,21 @@
 import { afterAll, afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createHash } from "node:crypto";
 import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
 import { addDays, formatIsoDate } from "../ui/core/dates";
 import { parseLedgerCsv, writeLedgerCsv } from "../ui/core/ledgerCsv";
 import type { Ledger, Schedule } from "../ui/core/records";
-import { connect, folderNames, ledgerWith, loadBundle, tempFolder, tx, writeLedgerFile, type Session } from "./testdata/harness";
+import {
+  connect,
+  connectInProcess,
+  folderNames,
+  ledgerWith,
+  tempFolder,
+  tx,
+  whenWriteRereads,
+  writeLedgerFile,
+  type Session,
+} from "./testdata/harness";
 
 const FALLBACK =
   "Unable to validate the CSV or the requested entries. Check file access, dates, categories, totals and duplicate receipts.";
@@ -123,36 +130,23 @@ describe("the edit road", () => {
 });
 
 describe("the files beside the ledger during a write", () => {
-  // In process, through the bundle's factory: the folder as the write sees it
-  // when it re-reads the ledger under its lock.
   it("holds an empty lock and one temporary file, both owner-only, under their own names", async () => {
-    const server = await loadBundle().createConnectorServer({ path, mode: "edit" });
-    const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
-    await server.connect(serverSide);
-    const client = new Client({ name: "write-tests", version: "1.0.0" });
-    await client.connect(clientSide);
-    const json = async (name: string, args: Record<string, unknown>) =>
-      JSON.parse(((await client.callTool({ name, arguments: args })).content as { text: string }[])[0].text);
-    const fsPromises = createRequire(import.meta.url)("node:fs/promises");
-    const lstat = fsPromises.lstat;
+    const inProcess = await connectInProcess({ path, mode: "edit" });
     const lock = join(folder.path, ".Budget.csv.plumobudget.lock");
     const seen: { name: string; size: number; mode: number }[] = [];
+    const unhook = whenWriteRereads(path, lock, () => {
+      for (const name of readdirSync(folder.path)) {
+        const stat = statSync(join(folder.path, name));
+        seen.push({ name, size: stat.size, mode: stat.mode & 0o777 });
+      }
+    });
     try {
-      const { version } = await json("list_budget_categories", { limit: 1 });
-      const { previewId } = await json("preview_budget_changes", { version, changes: [update("lunch", { amount: 4 })] });
-      fsPromises.lstat = (target: string, ...rest: unknown[]) => {
-        if (target === path && existsSync(lock) && seen.length === 0) {
-          for (const name of readdirSync(folder.path)) {
-            const stat = statSync(join(folder.path, name));
-            seen.push({ name, size: stat.size, mode: stat.mode & 0o777 });
-          }
-        }
-        return lstat(target, ...rest);
-      };
-      expect((await json("apply_budget_changes", { previewId })).saved).toBe(true);
+      const { version } = await inProcess.json("list_budget_categories", { limit: 1 });
+      const { previewId } = await inProcess.json("preview_budget_changes", { version, changes: [update("lunch", { amount: 4 })] });
+      expect((await inProcess.json("apply_budget_changes", { previewId })).saved).toBe(true);
     } finally {
-      fsPromises.lstat = lstat;
-      await client.close();
+      unhook();
+      await inProcess.close();
     }
     const temp = seen.find((f) => f.name.endsWith(".tmp"));
     expect(seen.map((f) => f.name).sort()).toEqual([".Budget.csv.plumobudget.lock", temp?.name, "Budget.csv"]);

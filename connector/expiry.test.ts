@@ -2,38 +2,31 @@
 // the bundle's factory, over the in-memory transport, with fake timers.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
-import { ledgerWith, loadBundle, tempFolder, tx, writeLedgerFile } from "./testdata/harness";
+import { connectInProcess, ledgerWith, tempFolder, tx, writeLedgerFile, type Session } from "./testdata/harness";
 
 const HOLD = 600_000;
 const INVALID_PREVIEW = "Invalid or expired preview. Preview again.";
 const UNDO_UNAVAILABLE = "Undo is unavailable. Check the current file.";
 
 let folder: ReturnType<typeof tempFolder>;
-let client: Client;
+let session: Session;
 
 beforeEach(async () => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"], now: new Date("2025-06-01T12:00:00Z") });
   folder = tempFolder();
   const path = join(folder.path, "Budget.csv");
   writeLedgerFile(path, ledgerWith([tx("2025-05-01", 5, { id: "lunch" })]));
-  const server = await loadBundle().createConnectorServer({ path, mode: "edit" });
-  const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
-  await server.connect(serverSide);
-  client = new Client({ name: "expiry-tests", version: "1.0.0" });
-  await client.connect(clientSide);
+  session = await connectInProcess({ path, mode: "edit" });
 });
 afterEach(async () => {
-  await client.close();
+  await session.close();
   vi.useRealTimers();
   folder.remove();
 });
 
 async function call(name: string, args: Record<string, unknown> = {}) {
-  const result = await client.callTool({ name, arguments: args });
-  const text = (result.content as { text: string }[])[0].text;
-  return result.isError ? { error: text } : JSON.parse(text);
+  const { text, isError } = await session.call(name, args);
+  return isError ? { error: text } : JSON.parse(text);
 }
 async function preview(amount: number) {
   const { version } = await call("list_budget_categories", { limit: 1 });

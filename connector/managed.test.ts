@@ -2,12 +2,9 @@
 // <config>/linked-ledger.json and <config>/assistants/<client>/ with the
 // connector script, "access.json" and "summary.json".
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
-import { bundlePath, connect, ledgerWith, loadBundle, runToExit, tempFolder, tx, writeLedgerFile } from "./testdata/harness";
+import { bundlePath, connect, connectInProcess, ledgerWith, runToExit, tempFolder, tx, whenWriteRereads, writeLedgerFile } from "./testdata/harness";
 
 const ACCESS_CHANGED = "Access changed in Plumo Budget. Reconnect and restart the client.";
 const NOT_CONNECTED = "Connect this client in Plumo Budget before starting the connector.\n";
@@ -162,37 +159,23 @@ describe("access re-checks", () => {
 });
 
 describe("the access check inside a write", () => {
-  // In process, through the bundle's factory: the grant changes at the moment the
-  // write re-reads the ledger under its lock, after every earlier check passed.
+  // The grant changes at the moment the write re-reads the ledger under its
+  // lock, after every earlier check passed.
   it("aborts an apply whose grant changes while it holds the lock, leaving the file and no lock", async () => {
     const text = grant("edit", ledgerPath);
-    const server = await loadBundle().createConnectorServer({ managedScript: script });
-    const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
-    await server.connect(serverSide);
-    const client = new Client({ name: "managed-tests", version: "1.0.0" });
-    await client.connect(clientSide);
-    const call = async (name: string, args: Record<string, unknown>) => {
-      const result = await client.callTool({ name, arguments: args });
-      return { text: (result.content as { text: string }[])[0].text, isError: result.isError === true };
-    };
-    const fsPromises = createRequire(import.meta.url)("node:fs/promises");
-    const lstat = fsPromises.lstat;
-    const lock = join(root.path, ".Budget.csv.plumobudget.lock");
+    const inProcess = await connectInProcess({ managedScript: script });
+    const unhook = whenWriteRereads(ledgerPath, join(root.path, ".Budget.csv.plumobudget.lock"), () => grant("read", ledgerPath));
     try {
-      const { version } = JSON.parse((await call("list_budget_categories", { limit: 1 })).text);
-      const { previewId } = JSON.parse((await call("preview_budget_changes", { version, changes: [{ action: "delete_transaction", id: "lunch" }] })).text);
+      const { version } = await inProcess.json("list_budget_categories", { limit: 1 });
+      const { previewId } = await inProcess.json("preview_budget_changes", { version, changes: [{ action: "delete_transaction", id: "lunch" }] });
       const before = readFileSync(ledgerPath);
-      fsPromises.lstat = (path: string, ...rest: unknown[]) => {
-        if (path === ledgerPath && existsSync(lock)) grant("read", ledgerPath);
-        return lstat(path, ...rest);
-      };
-      expect(await call("apply_budget_changes", { previewId })).toEqual({ text: ACCESS_CHANGED, isError: true });
+      expect(await inProcess.call("apply_budget_changes", { previewId })).toEqual({ text: ACCESS_CHANGED, isError: true });
       expect(readFileSync(ledgerPath)).toEqual(before);
       expect(readdirSync(root.path).sort()).toEqual(["Budget.csv", "config"]);
       expect(readFileSync(accessPath, "utf8")).not.toBe(text);
     } finally {
-      fsPromises.lstat = lstat;
-      await client.close();
+      unhook();
+      await inProcess.close();
     }
   });
 });

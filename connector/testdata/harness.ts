@@ -11,6 +11,8 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { InMemoryTransport } from "@modelcontextprotocol/sdk/inMemory.js";
+import type { ConnectorOptions } from "../main";
 import { writeLedgerCsv } from "../../ui/core/ledgerCsv";
 import { createEmptyLedger, type Ledger, type Transaction } from "../../ui/core/records";
 
@@ -60,8 +62,6 @@ function childEnv(): Record<string, string> {
 
 export interface Session {
   client: Client;
-  stderr(): string;
-  pid: number;
   close(): Promise<void>;
   /** Calls a tool and returns its one text and whether it was an error. */
   call(name: string, args?: Record<string, unknown>): Promise<{ text: string; isError: boolean }>;
@@ -69,7 +69,27 @@ export interface Session {
   json<T = any>(name: string, args?: Record<string, unknown>): Promise<T>;
 }
 
-export async function connect(args: string[], scriptPath = bundlePath): Promise<Session> {
+function session(client: Client): Session {
+  const call = async (name: string, args: Record<string, unknown> = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    const content = result.content as { type: string; text: string }[];
+    if (content.length !== 1 || content[0].type !== "text") throw new Error("expected one text item");
+    return { text: content[0].text, isError: result.isError === true };
+  };
+  return {
+    client,
+    close: () => client.close(),
+    call,
+    async json(name, args) {
+      const { text, isError } = await call(name, args);
+      if (isError) throw new Error(`${name} failed: ${text}`);
+      return JSON.parse(text);
+    },
+  };
+}
+
+/** A session with the bundle run by the project's Node over standard input and output. */
+export async function connect(args: string[], scriptPath = bundlePath): Promise<Session & { stderr(): string; pid: number }> {
   const transport = new StdioClientTransport({
     command: projectNode(),
     args: [scriptPath, ...args],
@@ -80,23 +100,37 @@ export async function connect(args: string[], scriptPath = bundlePath): Promise<
   transport.stderr?.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
   const client = new Client({ name: "connector-tests", version: "1.0.0" });
   await client.connect(transport);
-  const call = async (name: string, args: Record<string, unknown> = {}) => {
-    const result = await client.callTool({ name, arguments: args });
-    const content = result.content as { type: string; text: string }[];
-    if (content.length !== 1 || content[0].type !== "text") throw new Error("expected one text item");
-    return { text: content[0].text, isError: result.isError === true };
+  return { ...session(client), stderr: () => stderr, pid: transport.pid! };
+}
+
+/** A session with a server built in this process by the bundle's factory, over the in-memory transport. */
+export async function connectInProcess(options: ConnectorOptions): Promise<Session> {
+  const server = await loadBundle().createConnectorServer(options);
+  const [clientSide, serverSide] = InMemoryTransport.createLinkedPair();
+  await server.connect(serverSide);
+  const client = new Client({ name: "connector-tests", version: "1.0.0" });
+  await client.connect(clientSide);
+  return session(client);
+}
+
+/**
+ * Runs `action` once, at the moment a write of this process re-reads the ledger
+ * at `ledgerPath` while holding `lockPath`: after the digest is taken, before
+ * the access re-check and the rename. Returns the function that undoes the hook.
+ */
+export function whenWriteRereads(ledgerPath: string, lockPath: string, action: () => void): () => void {
+  const fsPromises = createRequire(import.meta.url)("node:fs/promises");
+  const lstat = fsPromises.lstat;
+  let done = false;
+  fsPromises.lstat = (path: string, ...rest: unknown[]) => {
+    if (!done && path === ledgerPath && existsSync(lockPath)) {
+      done = true;
+      action();
+    }
+    return lstat(path, ...rest);
   };
-  return {
-    client,
-    stderr: () => stderr,
-    pid: transport.pid!,
-    close: () => client.close(),
-    call,
-    async json(name, args) {
-      const { text, isError } = await call(name, args);
-      if (isError) throw new Error(`${name} failed: ${text}`);
-      return JSON.parse(text);
-    },
+  return () => {
+    fsPromises.lstat = lstat;
   };
 }
 
