@@ -7,19 +7,21 @@ import { readFileSync } from "node:fs";
 
 const start = performance.now();
 const [file, month, asOf, mode] = process.argv.slice(2);
+// The file's text as the interface gets it from a file: its bytes, decoded as UTF-8.
+const readText = () => new TextDecoder().decode(readFileSync(file));
 const { parseLedgerCsv } = await import("../ui/core/ledgerCsv");
 const { summarizeMonth } = await import("../ui/core/engine");
 let summaryMs = 0;
 let transactions = 0;
 if (mode === "--summary-only") {
   // The ledger is read first, outside the timing: only the summary's first call counts.
-  const ledger = parseLedgerCsv(readFileSync(file, "utf8"));
+  const ledger = parseLedgerCsv(readText());
   const t = performance.now();
   const summary = summarizeMonth(ledger, month, asOf);
   summaryMs = performance.now() - t;
   transactions = summary.rows.length;
 } else {
-  const ledger = parseLedgerCsv(readFileSync(file, "utf8"));
+  const ledger = parseLedgerCsv(readText());
   const t = performance.now();
   summarizeMonth(ledger, month, asOf);
   summaryMs = performance.now() - t;
