@@ -43,6 +43,7 @@ describe("the ledger's row splitter", () => {
     ["text after a closing quote", 'a,"b"c\r\n'],
     ["a line end other than the text's inside a field", "a,b\nc\r\nd,e\r\nf,g\r\n"],
     ["nothing", ""],
+    ["more fields than the splitter first makes room for", "x" + ',"y"'.repeat(70) + "\r\n" + ",".repeat(200) + "z\r\n"],
   ])("reads %s as Papa Parse does", (_name, text) => {
     expect(ours(text)).toEqual(papa(text));
   });
