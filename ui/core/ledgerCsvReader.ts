@@ -235,7 +235,7 @@ function giveUp(): never {
 
 /**
  * The ledger, read in one pass, for a file that the writer could have written; null
- * when the phase reader must decide. A quoting fault or too many rows is final.
+ * when the phase reader must decide. A quoting fault is final.
  */
 function readInOnePass(text: string): Ledger | null {
   const rows = new CsvRows(text, csvLineEnd(text));
@@ -256,7 +256,8 @@ function readInOnePass(text: string): Ledger | null {
     for (;;) {
       if (!rows.next()) return false;
       if (rows.isBlank()) continue;
-      if (++read > MAX_LEDGER_CSV_ROWS) throw new Error(MESSAGES.syntax);
+      // Too many rows: the phase reader refuses the text without building records.
+      if (++read > MAX_LEDGER_CSV_ROWS) giveUp();
       return true;
     }
   };
