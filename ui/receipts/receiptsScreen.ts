@@ -48,6 +48,10 @@ export interface RecentReceipt {
 
 const RECENT_COUNT = 6;
 
+/** Marks of a photo's road to a draft, for the benchmarks (prepared, read, draft open). */
+export const PHOTO_MARKS = ["plumo-receipt-start", "plumo-receipt-prepared", "plumo-receipt-read", "plumo-receipt-draft"] as const;
+const mark = (i: number) => globalThis.performance?.mark?.(PHOTO_MARKS[i]);
+
 /** The example receipt of the example budget, dated today. */
 export function exampleReceiptText(today: string): string {
   return ["Costco", today, "Milk 6.99", "Boys jeans 19.99", "Bananas 2.99", "Coupon -2.00", "Tax 1.60", "Total 29.57"].join("\n");
@@ -171,10 +175,12 @@ export function useReceiptsScreen<C = HTMLCanvasElement>(reader: ReceiptReader<C
     current = handle;
     const mine = () => current === handle;
     let canvas: C | null = null;
+    mark(0);
     try {
       const prepared = await reader.prepare(file);
       canvas = prepared.canvas;
       if (handle.signal.aborted) return;
+      mark(1);
       preview.value = prepared.preview;
       const read = await reader.read(
         canvas,
@@ -189,8 +195,10 @@ export function useReceiptsScreen<C = HTMLCanvasElement>(reader: ReceiptReader<C
         },
       );
       if (handle.signal.aborted) return;
+      mark(2);
       text.value = read;
       review(read);
+      mark(3);
       if (read.trim() === "") problem.value = screenMessages.noText;
     } catch (e) {
       // A cancelled run shows nothing.
