@@ -1,12 +1,14 @@
 // Screenshots of the Receipts screen, light and dark, at the two widths where its
-// layout differs: idle with the example ticket, reviewing the example receipt,
-// and the recent receipts after saving it.
+// layout differs: idle with the example ticket, the text area, reviewing the
+// example receipt item by item and in the overview, and the recent receipts
+// after saving it.
 //   npx tsx e2e/receipts-shots.ts   (after building the interface)
 // They go to build/shots/receipts-<scheme>-<width>-<name>.png.
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { startHarness } from "./harness";
 
 const out = "build/shots";
+const photo = readFileSync(new URL("./testdata/receipt.png", import.meta.url)).toString("base64");
 mkdirSync(out, { recursive: true });
 
 const h = await startHarness();
@@ -28,6 +30,21 @@ try {
       await page.getByRole("button", { name: "Try this receipt" }).click();
       await page.getByRole("heading", { name: "Original receipt" }).waitFor();
       await shot("review");
+      await page.getByRole("button", { name: /^All items/ }).click();
+      await shot("overview");
+      await page.getByLabel("Possible payment matches").selectOption("new").catch(() => {});
+      await page.getByRole("button", { name: "Save receipt" }).click();
+      await page.getByRole("heading", { name: "Recent receipts" }).waitFor();
+      await shot("saved");
+      await page.getByTestId("receipt-drop").evaluate((zone, base64) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "receipt.png", { type: "image/png" }));
+        zone.dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true, dataTransfer: transfer }));
+      }, photo);
+      await page.getByRole("img", { name: "Receipt being read" }).waitFor();
+      await page.screenshot({ path: `${out}/receipts-${colorScheme}-${width}-reading.png` });
+      await page.getByRole("heading", { name: "Review items" }).waitFor({ timeout: 90_000 });
+      await shot("photo-review");
       await context.close();
     }
   }
