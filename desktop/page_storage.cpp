@@ -20,13 +20,6 @@ constexpr const char* kWriteFailed =
 
 PageStorage::PageStorage(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-bool PageStorage::valid_key(std::string_view key) {
-  if (key.empty() || key.size() > 128 || key.front() == '.') return false;
-  for (char c : key)
-    if (!g_ascii_isalnum(c) && c != '.' && c != '-' && c != '_') return false;
-  return true;
-}
-
 std::filesystem::path PageStorage::file_of(std::string_view key) const {
   if (!valid_key(key)) throw StorageError("This storage key is not allowed.");
   return folder_ / std::string(key);

@@ -1,7 +1,8 @@
-// Storage the page keeps through the native side, for entries too large for
-// the web view's local storage (about 5 million characters per origin): the
-// working ledger at its full limit. One file per key in the application's data
-// folder, replaced whole on every write. The page reaches it synchronously, as
+// Storage the page keeps through the native side, for the one entry too large
+// for the web view's local storage (about 5 million characters per origin): the
+// working ledger at its full limit. One file in the application's data folder,
+// named by that entry's fixed key and replaced whole on every write; the page
+// names no other file here. The page reaches it synchronously, as
 // it does local storage, with requests under its own origin's "/.storage/"
 // path (desktop/webview.cpp).
 #pragma once
@@ -20,14 +21,16 @@ struct StorageError : std::runtime_error {
 };
 
 inline constexpr const char* kStoragePath = "/.storage/";
+// The page's key of the working ledger, which is also its file's name.
+inline constexpr std::string_view kLedgerKey = "plumobudget.ledger.v1";
 // Far above a ledger at its record limits.
 inline constexpr std::size_t kMaxStoredText = 64 * 1024 * 1024;
 
 class PageStorage {
  public:
   explicit PageStorage(std::filesystem::path folder);
-  // Keys are what the page names its entries: letters, digits, ".", "-", "_".
-  static bool valid_key(std::string_view key);
+  // Only the working ledger's key.
+  static bool valid_key(std::string_view key) { return key == kLedgerKey; }
   // The stored text, or nullopt when there is none.
   std::optional<std::string> get(std::string_view key) const;
   // Replaces the entry whole; UTF-8 text of at most kMaxStoredText bytes.

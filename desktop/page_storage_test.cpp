@@ -18,14 +18,20 @@ mode_t mode_of(const fs::path& p) {
   return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST(PageStorage, KeysNameOneFileInItsFolder) {
-  for (const char* ok : {"plumobudget.ledger.v1", "a", "A-b_c.9"}) EXPECT_TRUE(PageStorage::valid_key(ok)) << ok;
-  for (const char* bad : {"", ".hidden", "..", "../x", "a/b", "a b", "caf\xc3\xa9", "a%2Fb"})
-    EXPECT_FALSE(PageStorage::valid_key(bad)) << bad;
+// The page names the entry, never a file: only the ledger's key is kept here.
+TEST(PageStorage, KeepsOnlyTheLedgerEntry) {
+  EXPECT_TRUE(PageStorage::valid_key("plumobudget.ledger.v1"));
+  for (const char* other : {"", "plumobudget.link.v1", "plumobudget.ledger.v2", "a", "A-b_c.9", ".hidden",
+                            "..", "../x", "a/b", "plumobudget.ledger.v1/x", "caf\xc3\xa9", "a%2Fb"})
+    EXPECT_FALSE(PageStorage::valid_key(other)) << other;
   TempDir d;
   PageStorage storage(d.path / "budget");
   EXPECT_THROW(storage.put("../outside", "x"), StorageError);
+  EXPECT_THROW(storage.put("notes", "x"), StorageError);
+  EXPECT_THROW(storage.get("notes"), StorageError);
+  EXPECT_THROW(storage.remove("notes"), StorageError);
   EXPECT_FALSE(fs::exists(d.path / "outside"));
+  EXPECT_FALSE(fs::exists(d.path / "budget" / "notes"));
 }
 
 TEST(PageStorage, StoresReplacesAndRemovesTextOwnerOnly) {
@@ -56,13 +62,13 @@ TEST(PageStorage, StoresReplacesAndRemovesTextOwnerOnly) {
 // Something else in the entry's place is an error, never followed or waited on.
 TEST(PageStorage, ReadsOnlyARegularFile) {
   TempDir d;
-  fs::create_directories(d.path / "budget");
   std::ofstream(d.path / "elsewhere") << "{}";
-  fs::create_symlink(d.path / "elsewhere", d.path / "budget" / "link");
-  ASSERT_EQ(::mkfifo((d.path / "budget" / "pipe").c_str(), 0600), 0);
-  PageStorage storage(d.path / "budget");
-  EXPECT_THROW(storage.get("link"), StorageError);
-  EXPECT_THROW(storage.get("pipe"), StorageError);
+  fs::create_directories(d.path / "link");
+  fs::create_symlink(d.path / "elsewhere", d.path / "link" / "plumobudget.ledger.v1");
+  fs::create_directories(d.path / "pipe");
+  ASSERT_EQ(::mkfifo((d.path / "pipe" / "plumobudget.ledger.v1").c_str(), 0600), 0);
+  EXPECT_THROW(PageStorage(d.path / "link").get("plumobudget.ledger.v1"), StorageError);
+  EXPECT_THROW(PageStorage(d.path / "pipe").get("plumobudget.ledger.v1"), StorageError);
 }
 
 }  // namespace
