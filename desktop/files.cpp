@@ -84,9 +84,7 @@ void write_text_file(const std::filesystem::path& path, const std::string& text,
     if (!S_ISREG(st.st_mode)) throw FileError(kWriteFailed);
     options.mode = st.st_mode & 07777;
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    options.mode = 0666 & ~mask;
+    options.mode = 0666 & ~fileio::creation_mask();
   }
   try {
     fileio::replace_file(path.native(), text, options);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "desktop/testing/temp_dir.hpp"
 
@@ -53,6 +58,34 @@ TEST(TextFiles, WriteReplacesThroughATemporaryFileKeepingTheMode) {
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(read_text_file(fresh), "{}");
+}
+
+// Other threads create files meanwhile (lock files, folders): looking up the
+// mask for a new file must never leave them without it, even for a moment.
+TEST(TextFiles, ANewFileTakesTheMaskWithoutLiftingItFromOtherThreads) {
+  TempDir d;
+  const mode_t old_mask = ::umask(022);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 400; ++i) write_text_file(d.path / ("new" + std::to_string(i) + ".json"), "{}");
+    done = true;
+  });
+  int unmasked = 0;
+  const std::string probe = (d.path / "probe").string();
+  while (!done) {
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != 0644) ++unmasked;
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  writer.join();
+  ::umask(old_mask);
+  EXPECT_EQ(unmasked, 0);
+  struct stat st;
+  ASSERT_EQ(::stat((d.path / "new0.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(TextFiles, FailuresLeaveNothingBehind) {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "fileio/descriptor.hpp"
@@ -76,6 +78,23 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+mode_t creation_mask() {
+  Descriptor fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  if (fd.get() >= 0) {
+    char buffer[4096];
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer - 1);
+    if (n > 0) {
+      buffer[n] = '\0';
+      if (const char* line = std::strstr(buffer, "\nUmask:")) {
+        char* end = nullptr;
+        unsigned long mask = std::strtoul(line + 7, &end, 8);
+        if (end != line + 7 && mask <= 0777) return static_cast<mode_t>(mask);
+      }
+    }
+  }
+  return 077;
+}
 
 std::string folder_of(const std::string& path) {
   std::size_t slash = path.rfind('/');

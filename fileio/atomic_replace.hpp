@@ -37,6 +37,11 @@ struct ReplaceOptions {
 void replace_file(const std::string& path, std::string_view bytes,
                   const ReplaceOptions& options = {});
 
+// The process's file-creation mask, read without changing it: umask() sets the
+// mask for every thread, so calling it to look would hand other threads'
+// new files a mask of 0 for a moment. Owner-only (077) when it cannot be read.
+mode_t creation_mask();
+
 // The folder part of a path the way replace_file uses it ("." for a bare name).
 std::string folder_of(const std::string& path);
 
