@@ -53,6 +53,7 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
   // The working ledger at its full size, beside (not inside) the web view's
   // own data.
   storage_ = std::make_unique<desktop::PageStorage>(std::filesystem::path(w.data_dir) / "budget");
+  storage_->remove_leftovers();
   w.storage = storage_.get();
 #ifdef PLUMO_DEV_SERVER
   w.dev_url = context_.config.dev_url;  // development builds only

@@ -65,4 +65,14 @@ void PageStorage::remove(std::string_view key) const {
   fileio::flush_folder(folder_.native());
 }
 
+void PageStorage::remove_leftovers() const {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::string name = entry.path().filename().string();
+    // fileio::replace_file's temporary names: ".tmp" and six letters or digits.
+    if (name.size() == 10 && name.rfind(".tmp", 0) == 0 && entry.is_regular_file(ec))
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace plumo::desktop

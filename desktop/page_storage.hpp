@@ -36,6 +36,10 @@ class PageStorage {
   // Replaces the entry whole; UTF-8 text of at most kMaxStoredText bytes.
   void put(std::string_view key, std::string_view text) const;
   void remove(std::string_view key) const;
+  // Removes the temporary files of writes that a crash or power loss cut
+  // short (a termination signal removes its own). Only at start, before any
+  // write: the folder is this program's alone.
+  void remove_leftovers() const;
 
  private:
   std::filesystem::path file_of(std::string_view key) const;

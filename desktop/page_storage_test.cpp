@@ -59,6 +59,21 @@ TEST(PageStorage, StoresReplacesAndRemovesTextOwnerOnly) {
   EXPECT_EQ(storage.get("plumobudget.ledger.v1"), std::nullopt);
 }
 
+// A write cut short by a crash leaves its temporary file; the next start
+// removes it and keeps the entry, which the rename never reached.
+TEST(PageStorage, NextStartRemovesATemporaryFileACrashLeft) {
+  TempDir d;
+  PageStorage storage(d.path / "budget");
+  storage.put("plumobudget.ledger.v1", "{\"version\":1}");
+  std::ofstream(d.path / "budget" / ".tmpAb3xY9") << "{\"vers";
+  std::ofstream(d.path / "budget" / "notes.txt") << "not ours to judge";
+  storage.remove_leftovers();
+  EXPECT_FALSE(fs::exists(d.path / "budget" / ".tmpAb3xY9"));
+  EXPECT_TRUE(fs::exists(d.path / "budget" / "notes.txt"));
+  EXPECT_EQ(storage.get("plumobudget.ledger.v1"), "{\"version\":1}");
+  PageStorage(d.path / "never-written").remove_leftovers();
+}
+
 // Something else in the entry's place is an error, never followed or waited on.
 TEST(PageStorage, ReadsOnlyARegularFile) {
   TempDir d;
