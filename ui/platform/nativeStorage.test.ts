@@ -44,6 +44,15 @@ describe("the ledger kept through the native side", () => {
     expect(storage.getItem(LEDGER_KEY)).toBe("new text");
   });
 
+  it("never removes a local copy that it did not read", () => {
+    native.files.set(LEDGER_KEY, "native text");
+    localStorage.setItem(LEDGER_KEY, "written by an earlier version since");
+    expect(storage.getItem(LEDGER_KEY)).toBe("native text");
+    storage.setItem(LEDGER_KEY, "next text");
+    expect(native.files.get(LEDGER_KEY)).toBe("next text");
+    expect(localStorage.getItem(LEDGER_KEY)).toBe("written by an earlier version since");
+  });
+
   it("keeps every other entry in local storage and asks the native side once per start", () => {
     storage.setItem("plumobudget.link.v1", "{}");
     expect(localStorage.getItem("plumobudget.link.v1")).toBe("{}");

@@ -35,6 +35,8 @@ export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonl
   // The last text read or written per native key: the store compares the stored
   // text on every commit, and the copy is this window's alone.
   const known = new Map<string, string | null>();
+  // Keys whose text came from local storage, where an earlier version left it.
+  const adopted = new Set<string>();
   const native = (key: string) => keys.includes(key);
   return {
     getItem(key) {
@@ -43,8 +45,10 @@ export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonl
       const answer = send("GET", key);
       let text: string | null;
       if (answer.status === 200) text = answer.text;
-      else if (answer.status === 404) text = local ? local.getItem(key) : null;
-      else throw failure(answer);
+      else if (answer.status === 404) {
+        text = local ? local.getItem(key) : null;
+        if (text !== null) adopted.add(key);
+      } else throw failure(answer);
       known.set(key, text);
       return text;
     },
@@ -57,7 +61,10 @@ export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonl
       const answer = send("PUT", key, value);
       if (answer.status !== 204 && answer.status !== 200) throw failure(answer);
       known.set(key, value);
-      // Moved across: the older copy would only use up local storage.
+      // Moved across: the adopted copy would only use up local storage. One
+      // that was never read (an earlier version ran after the native copy was
+      // made) is left where it is rather than lost unseen.
+      if (!adopted.delete(key)) return;
       try {
         local?.removeItem(key);
       } catch {
