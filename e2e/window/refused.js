@@ -16,6 +16,14 @@ for (const [cmd, args, error] of refused) {
   const got = await call(cmd, args);
   check(got.ok === false && got.error === error, `${cmd}: ${JSON.stringify(got)}`);
 }
+// The native storage keeps the working ledger's entry alone: every other name
+// is refused before anything is written.
+for (const [method, name] of [["PUT", "notes"], ["PUT", "plumobudget.link.v1"], ["GET", "..%2F..%2Fconfig"], ["DELETE", "x"]]) {
+  const xhr = new XMLHttpRequest();
+  xhr.open(method, "/.storage/" + name, false);
+  xhr.send(method === "PUT" ? "{}" : null);
+  check(xhr.status === 403 && xhr.responseText === "This storage request is refused.", `${method} ${name}: ${xhr.status}`);
+}
 // The page cannot leave its origin or open a second window.
 const opened = window.open("plumo://localhost/index.html", "_blank");
 location.href = "https://example.com/";
