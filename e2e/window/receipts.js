@@ -35,6 +35,11 @@ for (const line of ["CORNER MARKET", "2026-11-14", "Bread 3.50", "Milk 2.25", "A
   check(read.includes(line), "recognised text lacks " + line + ": " + JSON.stringify(read));
 }
 check(!requests.some((r) => r.includes("/ocr/")), "the offline engine was loaded: " + requests.filter((r) => r.includes("/ocr/")));
+// Its files are not among the program's assets at all.
+for (const name of ["worker.min.js", "tesseract.esm.min.js", "eng.traineddata"]) {
+  const res = await fetch("/ocr/" + name).catch(() => null);
+  check(!res?.ok, "the program serves ocr/" + name);
+}
 check(!text().includes("Scan"), "a Scan button before any panel is open");
 
 // The first line's product barcode from a photo of the package.
