@@ -87,17 +87,19 @@ std::vector<CommandSpec> Shell::commands() {
   auto env = std::make_shared<ledger::Environment>();
   if (auto folder = ledger::default_config_folder(context_.config.identifier))
     env->config_dir = *folder;
-  env->dialogs.open_existing = [](const ledger::DialogFilter& f) {
+  // The pickers belong to the main window: modal over it, centred on it.
+  auto parent = [this] { return window_ ? window_->window() : nullptr; };
+  env->dialogs.open_existing = [parent](const ledger::DialogFilter& f) {
     desktop::FileDialogOptions o;
     o.filters = {{f.name, f.extensions}};
-    return to_answer(desktop::run_file_dialog(nullptr, o));
+    return to_answer(desktop::run_file_dialog(parent(), o));
   };
-  env->dialogs.save_new = [](const ledger::DialogFilter& f, const std::string& name) {
+  env->dialogs.save_new = [parent](const ledger::DialogFilter& f, const std::string& name) {
     desktop::FileDialogOptions o;
     o.save = true;
     o.suggested_name = name;
     o.filters = {{f.name, f.extensions}};
-    return to_answer(desktop::run_file_dialog(nullptr, o));
+    return to_answer(desktop::run_file_dialog(parent(), o));
   };
   CommandBodies b;
   b.ledger_pick = [env](const json& a) { return ledger::ledger_pick(a, *env); };
@@ -115,8 +117,7 @@ std::vector<CommandSpec> Shell::commands() {
         });
   };
   add_assistant_commands(b, *env,
-                         {context_.config.identifier, options_.node_candidates,
-                          [this] { return window_ ? window_->window() : nullptr; }});
+                         {context_.config.identifier, options_.node_candidates, parent});
   return command_table(std::move(b));
 }
 

@@ -41,7 +41,11 @@ run_case() {
     timeout 90 xvfb-run -a -n "$(display_base)" -s "-screen 0 1600x1000x24" dbus-run-session -- \
     "$program" --script "$work/$name.js" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
   out=$(grep '^RESULT ' "$work/$name.out" || true)
-  if [ "$status" = 0 ] && [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
+  # A dialog without the main window as its parent is neither modal over it nor centred on it.
+  if grep -q 'mapped without a transient parent' "$work/$name.err"; then
+    echo "window $name: FAILED (a dialog opened without the main window as its parent)"
+    failed=1
+  elif [ "$status" = 0 ] && [[ "$out" == *'"failures":[]'* ]] && [ ! -e "$work/marker-$name" ]; then
     echo "window $name: passed"
   else
     echo "window $name: FAILED (exit $status) ${out:-no result}"
