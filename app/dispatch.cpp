@@ -2,12 +2,21 @@
 
 #include <memory>
 
+#include "assistants/clients.hpp"
+#include "assistants/grant.hpp"
+
 namespace plumo::app {
 namespace {
 
-const std::vector<std::string_view> kClients = {"codex", "claude", "cursor", "gemini",
-                                                "claudeCode"};
-const std::vector<std::string_view> kModes = {"summary", "read", "edit"};
+// The JSON names the assistant commands accept, from the assistants' own tables.
+template <typename Values>
+std::vector<std::string_view> names_of(const Values& values) {
+  std::vector<std::string_view> names;
+  for (auto v : values) names.push_back(assistants::json_name(v));
+  return names;
+}
+const std::vector<std::string_view> kClients = names_of(assistants::kClients);
+const std::vector<std::string_view> kModes = names_of(assistants::kModes);
 
 std::string describe(const json& v) {
   switch (v.type()) {

@@ -6,6 +6,8 @@
 // "file" and "generation" in that order; the connector compares its exact text
 // on every tool call, so its bytes change only when access is granted anew.
 
+#include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 namespace plumo::assistants {
 
 enum class Mode { summary, read, edit };
+inline constexpr std::array<Mode, 3> kModes = {Mode::summary, Mode::read, Mode::edit};
 
 std::string_view json_name(Mode mode);
 // The JSON name, case and all.
@@ -37,5 +40,7 @@ std::optional<Grant> read_grant(std::string_view bytes);
 
 // Nanoseconds since the Unix epoch as decimal digits; "0" before it.
 std::string new_generation();
+// The same for a given moment (tests take one before the epoch).
+std::string generation_at(std::chrono::system_clock::time_point when);
 
 }  // namespace plumo::assistants
