@@ -122,7 +122,8 @@ Places Places::of_user(const std::string& identifier) {
   Places places;
   if (auto home = ledger::home_folder()) places.home = *home;
   if (auto config = ledger::config_home()) places.config_home = *config;
-  if (!places.config_home.empty()) places.app_config = places.config_home / identifier;
+  // The same folder the linked-file commands keep "linked-ledger.json" in.
+  if (auto app = ledger::default_config_folder(identifier)) places.app_config = *app;
   return places;
 }
 
