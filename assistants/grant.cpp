@@ -24,8 +24,8 @@ std::optional<Mode> mode_of(const json& v) {
 std::string_view json_name(Mode mode) { return kModeNames[static_cast<int>(mode)]; }
 
 std::optional<Mode> mode_named(std::string_view name) {
-  for (int i = 0; i < 3; ++i)
-    if (kModeNames[i] == name) return static_cast<Mode>(i);
+  for (Mode mode : kModes)
+    if (json_name(mode) == name) return mode;
   return std::nullopt;
 }
 
@@ -70,9 +70,11 @@ std::optional<Grant> read_grant(std::string_view bytes) {
   return Grant{*m, file->get<std::string>(), generation->get<std::string>()};
 }
 
-std::string new_generation() {
+std::string new_generation() { return generation_at(std::chrono::system_clock::now()); }
+
+std::string generation_at(std::chrono::system_clock::time_point when) {
   using namespace std::chrono;
-  const auto since = system_clock::now().time_since_epoch();
+  const auto since = when.time_since_epoch();
   if (since.count() < 0) return "0";
   const auto secs = duration_cast<seconds>(since);
   const auto nanos = duration_cast<nanoseconds>(since - secs);

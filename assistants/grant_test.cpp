@@ -50,6 +50,22 @@ TEST(Grant, GenerationIsNanosecondsSinceTheEpoch) {
   EXPECT_EQ(a.find_first_not_of("0123456789"), std::string::npos);
   EXPECT_NE(a[0], '0');
   EXPECT_EQ(read_grant(grant_text({Mode::read, "/x.csv", a}))->generation, a);
+  using namespace std::chrono;
+  const system_clock::time_point epoch;
+  struct Case {
+    system_clock::time_point when;
+    const char* digits;
+  } cases[] = {
+      {epoch - nanoseconds(1), "0"},
+      {epoch - hours(24 * 365), "0"},
+      {epoch, "0"},
+      {epoch + nanoseconds(7), "7"},
+      {epoch + seconds(1) + nanoseconds(5), "1000000005"},
+      // Near the clock's own end (the year 2262): still exact.
+      {epoch + seconds(9223372036LL) + nanoseconds(854775807), "9223372036854775807"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(generation_at(c.when), c.digits) << c.when.time_since_epoch().count();
 }
 
 }  // namespace
