@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assistants/config_entry.hpp"
+#include "assistants/guarded_files.hpp"
 #include "assistants/testdata/scratch_home.hpp"
 #include "ledger/linked_file.hpp"
 
@@ -153,6 +154,31 @@ TEST_F(Install, ChecksBeforeWritingAnything) {
   connect(s, kStandInScript, kNode, Mode::summary, s.summary_path(), at_limit);
   connect(s, kStandInScript, kNode, Mode::read, exact_path, std::nullopt);
   EXPECT_EQ(read_file(s.grant_path())->size(), kGrantLimit);
+}
+
+TEST_F(Install, AConnectCutShortAtTheEntryKeepsTheEarlierGrant) {
+  const assistants::Setup s = setup(Client::gemini);
+  connect_read(Client::gemini);
+  const std::string grant = read_file(s.grant_path()).value();
+  // The client rewrites its file while a newer connector is installed in edit mode.
+  const std::string theirs = "{\"theirs\": true}";
+  detail::set_replace_hook([&] {
+    if (read_file(s.config) != theirs) write_file(s.config, theirs);
+  });
+  const std::string newer = "// newer connector\n";
+  const std::string got = message_of(
+      [&] { connect(s, newer, "/opt/node/bin/node", Mode::edit, ledger_, std::nullopt); });
+  detail::set_replace_hook(nullptr);
+  EXPECT_EQ(got, messages::settings_changed);
+  // The script went first, the grant was never reached.
+  EXPECT_EQ(read_file(s.script_path()), newer);
+  EXPECT_EQ(read_file(s.config), theirs);
+  EXPECT_EQ(read_file(s.grant_path()), grant);
+  EXPECT_TRUE(temporary_files(s.config.parent_path()).empty());
+  const Status st = status(s, newer);
+  EXPECT_TRUE(st.managed);
+  EXPECT_EQ(st.mode, std::nullopt);
+  EXPECT_EQ(st.issue, messages::connector_outdated);
 }
 
 TEST_F(Install, StatusOfEveryState) {
