@@ -106,6 +106,15 @@ bool detect(const ClientFacts& f, const Places& places, const std::filesystem::p
   return false;
 }
 
+// Repeated slashes folded the way the connector's own path joining folds
+// them, so the summary path in a grant is the one the connector computes; a
+// path with "." or ".." is kept as it is, for the guarded helpers to refuse.
+std::filesystem::path folded(const std::filesystem::path& path) {
+  for (const auto& part : path)
+    if (part == "." || part == "..") return path;
+  return path.lexically_normal();
+}
+
 }  // namespace
 
 std::string_view json_name(Client client) { return facts(client).json_name; }
@@ -120,10 +129,10 @@ std::optional<Client> client_named(std::string_view name) {
 
 Places Places::of_user(const std::string& identifier) {
   Places places;
-  if (auto home = ledger::home_folder()) places.home = *home;
-  if (auto config = ledger::config_home()) places.config_home = *config;
+  if (auto home = ledger::home_folder()) places.home = folded(*home);
+  if (auto config = ledger::config_home()) places.config_home = folded(*config);
   // The same folder the linked-file commands keep "linked-ledger.json" in.
-  if (auto app = ledger::default_config_folder(identifier)) places.app_config = *app;
+  if (auto app = ledger::default_config_folder(identifier)) places.app_config = folded(*app);
   return places;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -104,6 +105,32 @@ TEST_F(Clients, MissingFolders) {
   no_app.app_config.clear();
   EXPECT_EQ(message_of([&] { client_setup(Client::gemini, no_app); }),
             messages::connector_not_saved);
+}
+
+TEST_F(Clients, TheUsersFoldersWithRepeatedSlashes) {
+  // The connector folds them when it looks for its summary beside itself, so
+  // the paths written into a grant must be folded the same way.
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
+  for (auto& s : saved)
+    if (const char* v = std::getenv(s.name)) s.value = v;
+  const std::string top = scratch_.string();
+  ::setenv("HOME", (top + "//home/").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (top + "//home///.config").c_str(), 1);
+  const Places got = Places::of_user("com.example.app");
+  ::setenv("XDG_CONFIG_HOME", (top + "/home/.config/../.config").c_str(), 1);
+  const Places dotted = Places::of_user("com.example.app");
+  for (const auto& s : saved)
+    s.value ? ::setenv(s.name, s.value->c_str(), 1) : ::unsetenv(s.name);
+  EXPECT_EQ(got.home.string(), top + "/home/");
+  EXPECT_EQ(got.config_home.string(), top + "/home/.config");
+  EXPECT_EQ(got.app_config.string(), top + "/home/.config/com.example.app");
+  EXPECT_EQ(client_setup(Client::gemini, got).summary_path().string(),
+            top + "/home/.config/com.example.app/assistants/gemini/summary.json");
+  // Dots are not resolved here: the guarded helpers refuse such a folder.
+  EXPECT_EQ(dotted.app_config.string(), top + "/home/.config/../.config/com.example.app");
 }
 
 TEST(ClientNames, ExactJsonNamesOnly) {
