@@ -38,8 +38,14 @@ std::optional<std::string> PageStorage::get(std::string_view key) const {
   } catch (const fileio::ReadError&) {
     throw StorageError(kReadFailed);
   }
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-    throw StorageError(kReadFailed);
+  // Bytes damaged on the device become U+FFFD, as text does wherever it enters
+  // the ledger: the page then opens or offers what is left instead of having
+  // no text at all, and the next save stores it well-formed.
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    text = valid;
+    g_free(valid);
+  }
   return text;
 }
 

@@ -59,6 +59,16 @@ TEST(PageStorage, StoresReplacesAndRemovesTextOwnerOnly) {
   EXPECT_EQ(storage.get("plumobudget.ledger.v1"), std::nullopt);
 }
 
+// Bytes damaged on the device: the page still gets a text, to open or to offer
+// for download, with U+FFFD where the bytes were.
+TEST(PageStorage, DamagedBytesReadAsReplacementCharacters) {
+  TempDir d;
+  fs::create_directories(d.path / "budget");
+  std::ofstream(d.path / "budget" / "plumobudget.ledger.v1", std::ios::binary)
+      << std::string("{\"d\":\"caf\xe9\"}", 12);
+  EXPECT_EQ(PageStorage(d.path / "budget").get("plumobudget.ledger.v1"), "{\"d\":\"caf\xef\xbf\xbd\"}");
+}
+
 // A write cut short by a crash leaves its temporary file; the next start
 // removes it and keeps the entry, which the rename never reached.
 TEST(PageStorage, NextStartRemovesATemporaryFileACrashLeft) {
