@@ -2,11 +2,26 @@
 // user drops a receipt photo, reviews the draft and saves it; the entries show in
 // Transactions and Overview, and undo takes them out again.
 import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { openApp, startHarness, storeCall, type Harness } from "../harness";
 
 const receipt = readFileSync(new URL("../testdata/receipt.png", import.meta.url)).toString("base64");
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+/** axe's findings on the page as it is now, by rule. */
+async function audit(page: Page): Promise<string[]> {
+  // Evaluated through the debugger, which the page's script policy does not govern.
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<any> } }).axe;
+    // The pickers' toggles are named "Choose category" and so on while they read
+    // "All categories" or "Edit": names the editor is given, so that rule is off.
+    const result = await axe.run(document, { resultTypes: ["violations"], rules: { "label-content-name-mismatch": { enabled: false } } });
+    return result.violations.map((v: any) => v.id + " " + v.nodes.map((n: any) => n.target.join(" ")).join(", "));
+  });
+}
 
 let h: Harness;
 beforeAll(async () => {
@@ -30,6 +45,8 @@ async function dropPhoto(page: Page, name: string, type: string, base64: string)
 }
 
 const ITEMS = ["Bread", "Milk", "Apples", "Coffee"];
+/** The start of a HEIC file: it passes the type check, and neither engine here decodes HEIC. */
+const HEIC = "AAAAGGZ0eXBoZWljAAAAAG1pZjFoZWljAAAACG1ldGE=";
 
 describe("Receipts", () => {
   test("a new user's dropped photo is read on the page, reviewed, saved and undone", async () => {
@@ -40,6 +57,12 @@ describe("Receipts", () => {
     await page.getByText("Reading this photo on your device…").waitFor();
     await page.getByRole("heading", { name: "Review items" }).waitFor({ timeout: 90_000 });
     await page.getByRole("img", { name: "Receipt being reviewed" }).waitFor();
+    // The photo, the editor and an open barcode panel pass axe.
+    await page.getByRole("button", { name: "Add barcode" }).click();
+    await page.getByRole("textbox", { name: "Product barcode" }).waitFor();
+    await page.waitForTimeout(200);
+    await expect(audit(page)).resolves.toEqual([]);
+    await page.getByRole("button", { name: "Close barcode" }).click();
     // Item by item: each line came with its name, price and a category.
     for (const [i, item] of ITEMS.entries()) {
       await page.getByText(`Item ${i + 1} of 4`).waitFor();
@@ -82,15 +105,22 @@ describe("Receipts", () => {
     await context.close();
   });
 
-  test("a HEIC photo passes the type check and fails as unreadable; no Scan without a barcode detector", async () => {
+  test("a HEIC photo, pasted or dropped, fails as unreadable; no Scan without a barcode detector; leaving asks", async () => {
     const { page, context } = await openApp(h, { path: "#/help" });
     // Help leads to the working screen.
     await page.getByRole("main").getByRole("link", { name: "Receipts" }).click();
     await page.getByRole("heading", { name: "Scan a receipt" }).waitFor();
-    await dropPhoto(page, "IMG_0001.HEIC", "image/heic", "AAAAGGZ0eXBoZWljAAAAAG1pZjFoZWljAAAACG1ldGE=");
+    // A pasted photo is read like a dropped one.
+    await page.evaluate((base64) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "IMG_0001.HEIC", { type: "image/heic" }));
+      document.body.dispatchEvent(new ClipboardEvent("paste", { bubbles: true, cancelable: true, clipboardData: transfer }));
+    }, HEIC);
     await page.getByRole("alert").filter({ hasText: "This device could not read that image. Try JPEG or PNG." }).waitFor();
     await dropPhoto(page, "notes.txt", "text/plain", "aGk=");
     await page.getByRole("alert").filter({ hasText: "Choose a receipt photo, such as a JPEG or PNG." }).waitFor();
+    await dropPhoto(page, "IMG_0001.HEIC", "image/heic", HEIC);
+    await page.getByRole("alert").filter({ hasText: "This device could not read that image. Try JPEG or PNG." }).waitFor();
     await page.getByRole("button", { name: "Paste receipt text or enter manually" }).click();
     await page.getByLabel("Receipt text").fill("Corner Market\nBread 3.50\nTotal 3.50");
     await page.getByRole("button", { name: "Review items" }).click();
