@@ -495,6 +495,16 @@ describe("ledgerDigest and byte lengths", () => {
     expect(utf8ByteLength(text)).toBe(new TextEncoder().encode(text).length);
   });
 
+  it.each<[string, number, string]>([
+    ["one byte under the limit", -1, "Select a full Plumo Budget CSV. Use Import for individual transaction exports."],
+    ["one byte over the limit", 1, "Choose a ledger smaller than 15 MB."],
+  ])("refuses a text by its UTF-8 size, %s", (_name, over, expected) => {
+    // Two-byte characters at the end, after a long stretch of one-byte ones.
+    const text = "a".repeat(MAX_LEDGER_CSV_BYTES - 6 + over) + "é".repeat(3);
+    expect(new TextEncoder().encode(text).length).toBe(MAX_LEDGER_CSV_BYTES + over);
+    expect(message(() => parseLedgerCsv(text))).toBe(expected);
+  });
+
   it("counts long texts like an encoder, surrogate pairs and lone halves anywhere", () => {
     for (const at of [(1 << 16) - 1, (1 << 18) - 1, 1 << 18, 3 << 17]) {
       for (const piece of ["😀", "\uD800", "\uDC00", "é日"]) {

@@ -63,12 +63,17 @@ const ENCODER = new TextEncoder();
 const CHUNK = 1 << 16;
 let scratch: Uint8Array | null = null;
 
-/** Bytes of the text in UTF-8 (a lone surrogate counts as the three bytes of U+FFFD). */
-export function utf8ByteLength(text: string): number {
+/**
+ * Bytes of the text in UTF-8 (a lone surrogate counts as the three bytes of U+FFFD),
+ * counted until they pass `stopAbove` or the rest could no longer take them past it
+ * (each unit takes at most three bytes); the count so far then.
+ */
+function countUtf8(text: string, stopAbove: number): number {
   // The encoder counts faster than any loop here, a piece at a time into one buffer.
   scratch ??= new Uint8Array(3 * CHUNK);
   let bytes = 0;
   for (let from = 0; from < text.length; ) {
+    if (stopAbove < Infinity && (bytes > stopAbove || bytes + 3 * (text.length - from) <= stopAbove)) break;
     let to = Math.min(from + CHUNK, text.length);
     // A surrogate pair stays in one piece.
     if (to < text.length && (text.charCodeAt(to - 1) & 0xfc00) === 0xd800) to--;
@@ -78,12 +83,17 @@ export function utf8ByteLength(text: string): number {
   return bytes;
 }
 
+/** Bytes of the text in UTF-8 (a lone surrogate counts as the three bytes of U+FFFD). */
+export function utf8ByteLength(text: string): number {
+  return countUtf8(text, Infinity);
+}
+
 /** Whether the text is past the size limit in UTF-8. */
 export function isOverLedgerSizeLimit(text: string): boolean {
   // Each UTF-16 unit takes one to three bytes.
   if (text.length > MAX_LEDGER_CSV_BYTES) return true;
   if (text.length * 3 <= MAX_LEDGER_CSV_BYTES) return false;
-  return utf8ByteLength(text) > MAX_LEDGER_CSV_BYTES;
+  return countUtf8(text, MAX_LEDGER_CSV_BYTES) > MAX_LEDGER_CSV_BYTES;
 }
 
 // ---------------------------------------------------------------------------
