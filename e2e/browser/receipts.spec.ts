@@ -53,10 +53,20 @@ describe("Receipts", () => {
     const { page, context, watch } = await openApp(h, { path: "#/receipts" });
     const requests: string[] = [];
     page.on("request", (r) => requests.push(r.url()));
+    // With the offline worker in charge of the page, so its store is in play.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await dropPhoto(page, "receipt.png", "image/png", receipt);
     await page.getByText("Reading this photo on your device…").waitFor();
     await page.getByRole("heading", { name: "Review items" }).waitFor({ timeout: 90_000 });
     await page.getByRole("img", { name: "Receipt being reviewed" }).waitFor();
+    // The engine kept nothing in browser storage: no database, no stored copy of its files.
+    const kept = await page.evaluate(async () => ({
+      databases: (await indexedDB.databases()).map((d) => d.name),
+      files: (await Promise.all((await caches.keys()).map(async (k) => (await (await caches.open(k)).keys()).map((r) => r.url))))
+        .flat()
+        .filter((url) => url.includes("/ocr/")),
+    }));
+    expect(kept).toEqual({ databases: [], files: [] });
     // The photo, the editor and an open barcode panel pass axe.
     await page.getByRole("button", { name: "Add barcode" }).click();
     await page.getByRole("textbox", { name: "Product barcode" }).waitFor();
