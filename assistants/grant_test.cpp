@@ -41,7 +41,9 @@ TEST(Grant, ReadsOnlyTheThreeMembers) {
   EXPECT_EQ(g->file, "/a.csv");
   EXPECT_EQ(g->generation, "12");
   // A repeated member deeper down is the value's own business.
-  EXPECT_TRUE(read_grant(R"({"mode":{"edit":null},"file":"/a.csv","generation":"1"})"));
+  EXPECT_EQ(read_grant(R"({"mode":{"edit":null,"edit":null},"file":"/a.csv","generation":"1"})")
+                ->mode,
+            Mode::edit);
 }
 
 TEST(Grant, GenerationIsNanosecondsSinceTheEpoch) {
