@@ -16,9 +16,7 @@ async function audit(page: Page): Promise<string[]> {
   await page.evaluate(axeSource);
   return page.evaluate(async () => {
     const axe = (window as unknown as { axe: { run(context: Document, options: object): Promise<any> } }).axe;
-    // The pickers' toggles are named "Choose category" and so on while they read
-    // "All categories" or "Edit": names the editor is given, so that rule is off.
-    const result = await axe.run(document, { resultTypes: ["violations"], rules: { "label-content-name-mismatch": { enabled: false } } });
+    const result = await axe.run(document, { resultTypes: ["violations"] });
     return result.violations.map((v: any) => v.id + " " + v.nodes.map((n: any) => n.target.join(" ")).join(", "));
   });
 }

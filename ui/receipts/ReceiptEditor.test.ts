@@ -159,7 +159,7 @@ describe("Receipt chip picker", () => {
 
   it("adds typed tags once and clears a person chosen again", async () => {
     const tags = await picker({ label: "Tags", options: ["groceries"], tags: ["a"] });
-    await tags.find("button[aria-label='Choose tags']").trigger("click");
+    await tags.find("button[aria-label='Edit · Choose tags']").trigger("click");
     const field = tags.find("input");
     await field.setValue("a, b, a,  c ");
     expect(tags.findAll("button").find((b) => b.text() === "Add")).toBeDefined();
@@ -178,7 +178,7 @@ describe("Receipt chip picker", () => {
   it("disables unselected tags at 64", async () => {
     const many = Array.from({ length: 64 }, (_, i) => "t" + i);
     const tags = await picker({ label: "Tags", options: ["other"], tags: many });
-    await tags.find("button[aria-label='Choose tags']").trigger("click");
+    await tags.find("button[aria-label='Edit · Choose tags']").trigger("click");
     expect(tags.text()).toContain("Type to narrow the list.");
     await tags.find("input").setValue("oth");
     const other = tags.findAll("button").find((b) => b.text() === "other")!;
