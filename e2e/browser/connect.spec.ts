@@ -71,3 +71,20 @@ test("preview, copy and save the summary, save the connector, generate a setup",
   expect(watch.errors).toEqual([]);
   await context.close();
 });
+
+test("the panels beside the taller summary stay one gap apart, and the layout holds when a panel opens", async () => {
+  const { page, context } = await openApp(h, { path: "?open=example#/connect", width: 1330 });
+  await page.getByText("Posted totals").waitFor();
+  const right = async () =>
+    page.evaluate(() => {
+      const grid = document.querySelector(".connect")!;
+      const gap = parseFloat(getComputedStyle(grid).rowGap);
+      const boxes = [...grid.children].filter((e) => !e.classList.contains("lead")).map((e) => e.getBoundingClientRect());
+      return { gap, spaces: boxes.slice(1).map((b, i) => Math.round(b.top - boxes[i].bottom)) };
+    });
+  const closed = await right();
+  expect(closed.spaces).toEqual([closed.gap]);
+  await page.getByText("Advanced setup · local MCP").click();
+  expect((await right()).spaces).toEqual([closed.gap]);
+  await context.close();
+});
