@@ -1,8 +1,12 @@
 #include "recognition/image_file.hpp"
 
+#include <dlfcn.h>
 #include <leptonica/allheaders.h>
+#include <png.h>
 
 #include <cstdio>
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -26,7 +30,10 @@ std::optional<long> tiff_page_count(std::span<const std::uint8_t> bytes) {
 
 void silence_leptonica() {
   static std::once_flag once;
-  std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
+  std::call_once(once, [] {
+    setMsgSeverity(L_SEVERITY_NONE);
+    leptSetStderrHandler([](const char*) {});  // messages written past the severity
+  });
 }
 
 std::optional<long> gif_frame_count(std::span<const std::uint8_t> b) {
@@ -102,3 +109,23 @@ std::optional<ImageFile> read_image_file(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace plumo::recognition
+
+// Leptonica opens JPEG and PNG files with the codecs' default handlers, which
+// print every warning and error of a damaged file on standard error. These two
+// take the place of the codecs' own functions for the whole program (the
+// executable's symbols come first) and differ only in saying nothing.
+extern "C" jpeg_error_mgr* jpeg_std_error(jpeg_error_mgr* err) {
+  using Fn = jpeg_error_mgr* (*)(jpeg_error_mgr*);
+  static const Fn codec = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "jpeg_std_error"));
+  codec(err);
+  err->output_message = [](j_common_ptr) {};
+  return err;
+}
+
+extern "C" png_structp png_create_read_struct(png_const_charp version, png_voidp error_ptr,
+                                              png_error_ptr error_fn, png_error_ptr warn_fn) {
+  // An error handler must not return: it ends in the reader's own jump.
+  if (!error_fn) error_fn = [](png_structp png, png_const_charp) { png_longjmp(png, 1); };
+  if (!warn_fn) warn_fn = [](png_structp, png_const_charp) {};
+  return png_create_read_struct_2(version, error_ptr, error_fn, warn_fn, nullptr, nullptr, nullptr);
+}

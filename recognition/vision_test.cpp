@@ -124,6 +124,42 @@ TEST(VisionEntry, RefusesFilesOfSeveralImages) {
   EXPECT_EQ(vision(animated, 0), std::nullopt);
 }
 
+TEST(VisionEntry, DamagedFilesFailWithoutAWordOnStandardError) {
+  PixPtr photo(pixCreate(200, 100, 32));
+  pixSetAll(photo.get());
+  auto jpeg = encode(photo.get(), IFF_JFIF_JPEG, 80);
+  auto huge_jpeg = jpeg;  // 65,535 × 65,535 in the frame header
+  for (std::size_t i = 2; i + 8 < huge_jpeg.size(); ++i)
+    if (huge_jpeg[i] == 0xFF && huge_jpeg[i + 1] == 0xC0) {
+      std::fill(huge_jpeg.begin() + long(i) + 5, huge_jpeg.begin() + long(i) + 9, 0xFF);
+      break;
+    }
+  auto cut = [](std::vector<std::uint8_t> b, std::size_t size) {
+    b.resize(size);
+    return b;
+  };
+  auto flipped = [](std::vector<std::uint8_t> b) {  // the compressed data damaged
+    for (std::size_t i = b.size() / 2; i < b.size() / 2 + 16; ++i) b[i] ^= 0x5A;
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"a JPEG cut short", cut(jpeg, jpeg.size() / 2)},
+      {"a JPEG too large to open", huge_jpeg},
+      {"a PNG cut short", cut(png(photo.get()), 100)},
+      {"a PNG with damaged data", flipped(png(photo.get()))},
+      {"a TIFF cut short", cut(encode(photo.get(), IFF_TIFF_ZIP), 40)},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    auto read = vision(c.bytes, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+    EXPECT_EQ(read, std::nullopt) << c.name;
+  }
+}
+
 TEST(VisionEntry, ResultMustFitTheCapacity) {
   auto code = png(testdata::barcode("EAN-13", "4006381333931").get());
   EXPECT_EQ(vision(code, 1, 13), "4006381333931");
