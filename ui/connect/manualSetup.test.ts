@@ -13,6 +13,7 @@ describe("manual connector arguments", () => {
     ["backslash folder keeps backslashes", { folderText: "D:\\Tools\\AI\\" , mode: "read", linkedName: "Home.csv" },
       ["D:\\Tools\\AI\\plumobudget-mcp.cjs", "--ledger", "D:\\Tools\\AI\\Home.csv"]],
     ["read uses the typed CSV", { folderText: "/a", csvText: " /b/Budget.CSV ", mode: "read" }, ["/a/plumobudget-mcp.cjs", "--ledger", "/b/Budget.CSV"]],
+    ["the root folder is a folder, not the placeholder", { folderText: "/" }, ["/plumobudget-mcp.cjs", "/plumo-summary.json"]],
     ["edit ends with --write", { folderText: "/a", mode: "edit" }, ["/a/plumobudget-mcp.cjs", "--ledger", "/a/Plumo Budget.csv", "--write"]],
   ] as [string, Partial<ManualInput>, string[]][])("%s", (_name, over, args) => {
     expect(setup(over).args).toEqual(args);

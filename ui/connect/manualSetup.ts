@@ -50,9 +50,12 @@ export interface ManualSetup {
 
 const absoluteStart = /^(?:\/|[A-Za-z]:[\\/])/;
 
+/** The folder without its trailing separators: "" for the root folder "/",
+ *  the placeholder only when nothing was entered. */
 export function folderOf(text: string, windows: boolean): string {
-  const folder = text.trim().replace(/[\\/]+$/, "");
-  return folder || (windows ? windowsPlaceholder : unixPlaceholder);
+  const t = text.trim();
+  if (!t) return windows ? windowsPlaceholder : unixPlaceholder;
+  return t.replace(/[\\/]+$/, "");
 }
 
 export function isValidFolder(text: string): boolean {
@@ -68,7 +71,7 @@ export function isValidCsvPath(text: string): boolean {
 
 export function manualSetup(input: ManualInput): ManualSetup {
   const folder = folderOf(input.folderText, input.windows);
-  const sep = folder.includes("\\") ? "\\" : "/";
+  const sep = (folder || input.folderText).includes("\\") ? "\\" : "/";
   const folderPath = folder + sep;
   const defaultCsv = folderPath + (input.linkedName ?? "Plumo Budget.csv");
   const csv = input.csvText.trim() || defaultCsv;
