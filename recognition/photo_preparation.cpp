@@ -92,7 +92,9 @@ PixPtr paper_mask(const Pix* small) {
 PixPtr find_paper(const Pix* gray) {
   int w = pixGetWidth(gray), h = pixGetHeight(gray);
   float factor = 400.0f / static_cast<float>(std::max(w, h));
-  if (factor >= 1) return nullptr;
+  // A strip too thin to keep a few pixels in the small copy has no surround
+  // to find (and would scale to nothing).
+  if (factor >= 1 || static_cast<float>(std::min(w, h)) * factor < 8) return nullptr;
   PixPtr small = checked(pixScaleAreaMap(const_cast<Pix*>(gray), factor, factor));
   PixPtr mask = paper_mask(small.get());
   if (!mask) return nullptr;

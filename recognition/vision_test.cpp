@@ -75,6 +75,11 @@ TEST(VisionEntry, ChecksThePixelSize) {
   EXPECT_EQ(vision(sized(3601, 1), 1), std::nullopt);
   EXPECT_EQ(vision(sized(1, 3601), 1), std::nullopt);
   EXPECT_EQ(vision(sized(1, 1), 0), "");
+  // A strip at the largest length is read too, in both modes.
+  for (int mode : {0, 1}) {
+    EXPECT_EQ(vision(sized(3600, 1), mode), "") << mode;
+    EXPECT_EQ(vision(sized(2, 3600), mode), "") << mode;
+  }
 }
 
 TEST(VisionEntry, ABlankImageReadsAsNothingInBothModes) {
