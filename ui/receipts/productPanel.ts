@@ -8,6 +8,7 @@ import type { ReceiptLine } from "./draft";
 import { checkProductCode } from "./productCode";
 import { lookupMessages, PANEL_LOOKUP_TIMEOUT_MS, type LookUpProduct, type Product } from "./productLookup";
 import { guessCategory, type SuggestLine, type Suggestion } from "./suggestions";
+import { realTimers, type Timers } from "./timers";
 
 /** What the panel shows of its lookup; the panel may pass a reactive object. */
 export interface LookupState {
@@ -17,16 +18,6 @@ export interface LookupState {
   product: Product | null;
 }
 
-export interface LookupTimers {
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
-const realTimers: LookupTimers = {
-  setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
-  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
-
 /** One panel's lookups: at most one is current, and only it may change the state. */
 export class PanelLookup {
   private current: AbortController | null = null;
@@ -34,7 +25,7 @@ export class PanelLookup {
   constructor(
     private readonly lookUpProduct: LookUpProduct,
     readonly state: LookupState,
-    private readonly timers: LookupTimers = realTimers,
+    private readonly timers: Timers = realTimers,
   ) {}
 
   /** Cancels the current lookup and clears busy, message and product. */

@@ -6,6 +6,7 @@
 
 import { recheckOneAmount } from "./recheck";
 import { FALLBACK_TIMEOUT_MS, isTallPhoto, photoMessages, RECHECK_FILTER, recheckSize, tallCopySize, type Size } from "./receiptImage";
+import { realTimers, type Timers } from "./timers";
 
 /** The parts of a recognition worker of the offline engine that a run uses. */
 export interface EngineWorker {
@@ -51,11 +52,6 @@ export interface RunCanvas<C> {
   release(canvas: C): void;
 }
 
-export interface RunTimers {
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
 export interface ReaderSetup<C> {
   /** `hasNativeRecognition` of the page's shell. */
   native: boolean;
@@ -66,13 +62,8 @@ export interface ReaderSetup<C> {
   canvas: RunCanvas<C>;
   /** The page's address; the engine's files lie in "ocr/" beside it. */
   pageUrl: string;
-  timers?: RunTimers;
+  timers?: Timers;
 }
-
-const realTimers: RunTimers = {
-  setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
-  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
 
 /** The worker options, with the recognition stage's progress as whole percents. */
 export function engineOptions(pageUrl: string, onProgress: (percent: number) => void): EngineOptions {
