@@ -2,6 +2,7 @@
 // snapshot file alone), categories, schedules and transactions in pages. Every
 // ledger tool reads the file afresh and ends its result with the file's version.
 
+import { newestFirst } from "../ui/core/dateOrder";
 import { isValidDate } from "../ui/core/dates";
 import { summarizeMonth } from "../ui/core/engine";
 import type { Transaction } from "../ui/core/records";
@@ -76,7 +77,7 @@ export function findTransactions(transactions: readonly Transaction[], filter: T
         (t.tags !== undefined && t.tags.some((tag) => contains(tag, query)))),
   );
   // A stable sort: entries of one date keep their ledger order.
-  return kept.sort((a, b) => (a.date > b.date ? -1 : a.date < b.date ? 1 : 0));
+  return kept.sort(newestFirst);
 }
 
 export function registerReadTools(tools: ToolContext): void {

@@ -1,5 +1,6 @@
 // What the Overview and EntryRow show, worked out from the ledger and the month
 // summary: the upcoming list, breakdown shares, trend bars and entry signs.
+import { oldestFirst } from "../core/dateOrder";
 import { addDays } from "../core/dates";
 import { toCents } from "../core/money";
 import { expandSchedules } from "../core/schedules";
@@ -31,7 +32,7 @@ export function upcomingEntries(
   const list: Transaction[] = ledger.transactions.filter((t) => t.date > todayISO && t.date <= last);
   list.push(...expandSchedules(ledger.recurringTransactions, first, last));
   // Array sort is stable, so equal dates keep ledger entries before schedule ones.
-  list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  list.sort(oldestFirst);
   return list.slice(0, upcomingLimit);
 }
 

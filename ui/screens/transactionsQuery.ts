@@ -1,5 +1,6 @@
 // The Transactions screen's filters, sort and paging as plain functions, so the
 // component only holds state and the logic can be timed on large ledgers.
+import { newestFirst, oldestFirst } from "../core/dateOrder";
 import type { Transaction } from "../core/records";
 
 export type Period = "month" | "all" | "range";
@@ -119,8 +120,8 @@ export function filterTransactions(
 
 /** Sorts in place, stably: equal entries keep ledger order. */
 export function sortTransactions(list: Transaction[], order: SortOrder): Transaction[] {
-  if (order === "newest") list.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
-  else if (order === "oldest") list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+  if (order === "newest") list.sort(newestFirst);
+  else if (order === "oldest") list.sort(oldestFirst);
   else list.sort((a, b) => b.amount - a.amount);
   return list;
 }

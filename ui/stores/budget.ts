@@ -3,6 +3,7 @@
 import { defineStore } from "pinia";
 import { computed, shallowRef } from "vue";
 import * as core from "../core/budget";
+import { newestFirst } from "../core/dateOrder";
 import { computeTotals, signedAmount } from "../core/engine";
 import { toCents, fromCents } from "../core/money";
 import { postDueEntries } from "../core/posting";
@@ -38,7 +39,7 @@ export const useBudget = defineStore("budget", () => {
   const settings = computed(() => data.value.settings);
   const sortedTransactions = computed(() =>
     // A stable sort keeps ledger order within one date.
-    data.value.transactions.slice().sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)),
+    data.value.transactions.slice().sort(newestFirst),
   );
   const totals = computed(() => computeTotals(data.value.transactions));
   const totalIncome = computed(() => totals.value.income);
