@@ -54,25 +54,27 @@ struct Footprint {
   std::vector<double> shift;  // index t + before, for t in [-before, after]
   std::string text;
   std::uint8_t paint = 255;
+  bool on_bars = false;  // the scan line crosses dark and light, not only a gap
   double vx() const { return -uy; }
   double vy() const { return ux; }
-  // Whether the point lies on the code, with half a code length to spare across.
+  // Whether the point lies on the code, with an eighth of its length to spare
+  // across: no more, or an equal code just above or below would count as this one.
   bool covers(double x, double y) const {
     double s = (x - ax) * ux + (y - ay) * uy, t = (x - ax) * vx() + (y - ay) * vy();
-    if (t < -before - length / 2 || t > after + length / 2) return false;
+    if (t < -before - length / 8 || t > after + length / 8) return false;
     int k = std::clamp(static_cast<int>(std::lround(t)) + before, 0, int(shift.size()) - 1);
     return s >= shift[k] - length / 4 && s <= shift[k] + length * 5 / 4;
   }
 };
 
-// Follows the bars across the scan line: each step along v the row of samples
-// must match the scan line's own pattern, allowed to slide a pixel along u per
-// step (a tilted code), until the bars end.
-Footprint measure(const Luminance& image, const ZXing::Position& where, std::string text) {
+// Follows the bars across the scan line from (ax, ay) to (bx, by): each step
+// along v the row of samples must match the scan line's own pattern, allowed to
+// slide a pixel along u per step (a tilted code), until the bars end.
+Footprint measure(const Luminance& image, double ax, double ay, double bx, double by,
+                  std::string text) {
   Footprint f;
   f.text = std::move(text);
-  f.ax = (where[0].x + where[3].x) / 2.0, f.ay = (where[0].y + where[3].y) / 2.0;
-  double bx = (where[1].x + where[2].x) / 2.0, by = (where[1].y + where[2].y) / 2.0;
+  f.ax = ax, f.ay = ay;
   f.length = std::hypot(bx - f.ax, by - f.ay);
   if (f.length < 1) {
     f.shift = {0};
@@ -86,6 +88,7 @@ Footprint measure(const Luminance& image, const ZXing::Position& where, std::str
     lo = std::min(lo, v), hi = std::max(hi, v);
   }
   int threshold = (lo + hi + 1) / 2;
+  f.on_bars = hi - lo >= 32;
   // The paint is the gray of the code's own spaces: pure white would stand out
   // as a brightest level of its own and throw ZXing's row thresholds off.
   long light_sum = 0, light_count = 0;
@@ -173,9 +176,14 @@ std::vector<std::string> barcodes(const Pix* image) {
                           ZXing::ImageFormat::Lum);
     ZXing::Result code = ZXing::ReadBarcode(view, hints);
     if (!code.isValid()) break;
-    Footprint f = measure(picture, code.position(), code.text());
-    // Bars that survived the painting of a code read before are that code again.
     const auto& at = code.position();
+    Footprint f = measure(picture, (at[0].x + at[3].x) / 2.0, (at[0].y + at[3].y) / 2.0,
+                          (at[1].x + at[2].x) / 2.0, (at[1].y + at[2].y) / 2.0, code.text());
+    // Equal codes one above the other come back as one whose first and last
+    // scan lines lie on different copies, the middle line in the gap between
+    // them: then the copy of the first line is painted, and the other read next.
+    if (!f.on_bars) f = measure(picture, at[0].x, at[0].y, at[1].x, at[1].y, code.text());
+    // Bars that survived the painting of a code read before are that code again.
     double mx = (at[0].x + at[1].x + at[2].x + at[3].x) / 4.0;
     double my = (at[0].y + at[1].y + at[2].y + at[3].y) / 4.0;
     bool again = std::any_of(painted.begin(), painted.end(), [&](const Footprint& p) {

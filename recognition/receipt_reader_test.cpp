@@ -42,6 +42,11 @@ TEST(Barcodes, TwoEqualCodesSideBySideGiveTheCodeTwice) {
   auto one = barcode("EAN-13", "4006381333931");
   auto two = testdata::side_by_side(one.get(), one.get(), 0);
   EXPECT_EQ(codes_on(two.get()), "4006381333931\n4006381333931");
+  // One above the other, close: ZXing takes the two for one code.
+  PixPtr turned(pixRotate90(one.get(), 1));
+  PixPtr stacked_turned(testdata::side_by_side(turned.get(), turned.get(), 0).release());
+  PixPtr stacked(pixRotate90(stacked_turned.get(), -1));
+  EXPECT_EQ(codes_on(stacked.get()), "4006381333931\n4006381333931");
 #if ZXING_VERSION_MAJOR == 1 && ZXING_VERSION_MINOR == 4
   // The same picture read in one pass, trying harder, takes the process down.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
