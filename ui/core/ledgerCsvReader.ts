@@ -236,6 +236,48 @@ export interface LedgerCandidate {
 // ---------------------------------------------------------------------------
 // The single pass
 
+/**
+ * Texts seen so far, to find a repeated entry id: open addressing over a hash of
+ * the characters. A `Set` of 50,000 fresh strings spends longer hashing and
+ * growing than the rest of the entry checks together.
+ */
+class TextSet {
+  /** Position + 1 in `texts` of the text in each slot; 0 for an empty slot. */
+  private slots = new Int32Array(1 << 10);
+  private readonly texts: string[] = [];
+  private readonly hashes: number[] = [];
+
+  /** Adds the text; false when it was there already. */
+  add(text: string): boolean {
+    let hash = text.length;
+    for (let k = 0; k < text.length; k++) hash = (Math.imul(hash, 31) + text.charCodeAt(k)) | 0;
+    const slots = this.slots;
+    const mask = slots.length - 1;
+    for (let slot = hash & mask; ; slot = (slot + 1) & mask) {
+      const at = slots[slot] - 1;
+      if (at < 0) {
+        slots[slot] = this.texts.push(text);
+        this.hashes.push(hash);
+        // At most half full, so that probes stay short.
+        if (this.texts.length * 2 > slots.length) this.grow();
+        return true;
+      }
+      if (this.hashes[at] === hash && this.texts[at] === text) return false;
+    }
+  }
+
+  private grow(): void {
+    const slots = new Int32Array(this.slots.length * 2);
+    const mask = slots.length - 1;
+    for (let at = 0; at < this.texts.length; at++) {
+      let slot = this.hashes[at] & mask;
+      while (slots[slot] !== 0) slot = (slot + 1) & mask;
+      slots[slot] = at + 1;
+    }
+    this.slots = slots;
+  }
+}
+
 /** Thrown inside the single pass when the file needs the phase reader. */
 const GIVE_UP = Symbol("give up");
 
@@ -295,7 +337,7 @@ function readInOnePass(text: string): Ledger | null {
     /** Each category's name and type as the file has them, by its id as the file has it. */
     const named = new Map<string, { name: string; type: string }>();
     const categoryIds = new Set<string>();
-    const entryIds = new Set<string>();
+    const entryIds = new TextSet();
     let ended = false;
 
     while (nextRow()) {
@@ -308,8 +350,7 @@ function readInOnePass(text: string): Ledger | null {
         if (known === undefined || !rows.is(iCategory, known.name) || !rows.is(iType, known.type)) giveUp();
         const entry = readRecord(isTransaction ? transactionPlan : schedulePlan, cell, sharedCell);
         if (entry.id === "" || !(isTransaction ? adoptOwnedTransaction(entry) : adoptOwnedSchedule(entry))) giveUp();
-        const size = entryIds.size;
-        if (entryIds.add(entry.id as string).size === size) giveUp();
+        if (!entryIds.add(entry.id as string)) giveUp();
         (isTransaction ? transactions : recurringTransactions).push(entry);
       } else if (rows.is(iRecord, CATEGORY_ROWS.tag)) {
         // Entries check their category's name as soon as they are read.
