@@ -75,17 +75,20 @@ function totalsFromCents(income: number, expense: number, savings: number): Budg
   };
 }
 
-export function computeTotals(entries: readonly Entry[]): BudgetTotals {
-  let income = 0;
-  let expense = 0;
-  let savings = 0;
+/** Adds each entry's signed cents to `sums`: [income, expense, savings]. */
+function addByType(entries: readonly Entry[], sums: number[]): void {
   for (const entry of entries) {
     const cents = signedCents(entry);
-    if (entry.type === "income") income += cents;
-    else if (entry.type === "expense") expense += cents;
-    else if (entry.type === "savings") savings += cents;
+    if (entry.type === "income") sums[0] += cents;
+    else if (entry.type === "expense") sums[1] += cents;
+    else if (entry.type === "savings") sums[2] += cents;
   }
-  return totalsFromCents(income, expense, savings);
+}
+
+export function computeTotals(entries: readonly Entry[]): BudgetTotals {
+  const sums = [0, 0, 0];
+  addByType(entries, sums);
+  return totalsFromCents(sums[0], sums[1], sums[2]);
 }
 
 let collator: Intl.Collator | null = null;
@@ -236,8 +239,41 @@ export function computeBudgets(categories: readonly Category[], entries: readonl
   return spending.budgets();
 }
 
-const byDateAscending = (a: Transaction, b: Transaction) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
-const byDateDescending = (a: Transaction, b: Transaction) => (a.date > b.date ? -1 : a.date < b.date ? 1 : 0);
+/** The day of the month of a "YYYY-MM-DD" date. */
+function dayOfMonth(date: string): number {
+  return (date.charCodeAt(8) - 48) * 10 + (date.charCodeAt(9) - 48);
+}
+
+/**
+ * Entries of one month in order of their day of the month (`days`, 1–31), latest
+ * first when `latestFirst`; entries of one day keep their order.
+ */
+function byDayOfMonth<T>(entries: readonly T[], days: readonly number[], latestFirst: boolean): T[] {
+  // A counting sort: the days are few, the entries many.
+  const next = new Array<number>(33).fill(0);
+  for (let i = 0; i < days.length; i++) next[latestFirst ? 32 - days[i] : days[i]]++;
+  let at = 0;
+  for (let d = 0; d < 33; d++) {
+    const count = next[d];
+    next[d] = at;
+    at += count;
+  }
+  const out = new Array<T>(entries.length);
+  for (let i = 0; i < entries.length; i++) out[next[latestFirst ? 32 - days[i] : days[i]]++] = entries[i];
+  return out;
+}
+
+/** Two lists each in date order merged into one; on a date, `a`'s entries come first. */
+function mergeByDate(a: readonly Transaction[], b: readonly Transaction[]): Transaction[] {
+  const out = new Array<Transaction>(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let k = 0;
+  while (i < a.length && j < b.length) out[k++] = a[i].date <= b[j].date ? a[i++] : b[j++];
+  while (i < a.length) out[k++] = a[i++];
+  while (j < b.length) out[k++] = b[j++];
+  return out;
+}
 
 /** Everything the month's screens show, for the ledger as it stands on `asOf`. */
 export function summarizeMonth(ledger: Ledger, month: string, asOf: string): MonthSummary {
@@ -251,7 +287,9 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   const windowStart = addMonths(month, -5) + "-01";
   const trendCents = new Array<number>(18).fill(0);
   const rows: Transaction[] = [];
+  const rowDays: number[] = [];
   const laterInMonth: Transaction[] = [];
+  const laterDays: number[] = [];
   const spending = new BudgetSpending(ledger.categories, target);
   const history = spending.anyHistory;
   const rollover = spending.rollover;
@@ -265,7 +303,10 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
     const date = entry.date;
     if (date < from) continue;
     if (date > asOf) {
-      if (date >= first && date <= last) laterInMonth.push(entry);
+      if (date >= first && date <= last) {
+        laterInMonth.push(entry);
+        laterDays.push(dayOfMonth(date));
+      }
       continue;
     }
     if (date < windowStart) {
@@ -276,22 +317,30 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
       }
       continue;
     }
-    const k = monthIndex(date) - target + 5;
+    const index = monthIndex(date);
+    const k = index - target + 5;
     if (k > 5) continue;
     const type = entry.type;
     const cents = signedCents(entry);
-    if (k === 5) rows.push(entry);
+    if (k === 5) {
+      rows.push(entry);
+      rowDays.push(dayOfMonth(date));
+    }
     trendCents[k * 3 + (type === "income" ? 0 : type === "expense" ? 1 : 2)] += cents;
-    if (type === "expense") spending.add(entry.category, k + target - 5, cents);
+    if (type === "expense") spending.add(entry.category, index, cents);
   }
-  rows.sort(byDateDescending);
+  const posted = byDayOfMonth(rows, rowDays, true);
 
   const dayAfter = addDays(asOf, 1);
+  // Schedule entries come in date order; on a date the ledger's own entries go first.
   const scheduled = expandSchedules(ledger.recurringTransactions, dayAfter > first ? dayAfter : first, last);
-  const future = laterInMonth.concat(scheduled).sort(byDateAscending);
+  const future = mergeByDate(byDayOfMonth(laterInMonth, laterDays, false), scheduled);
 
   const actual = totalsFromCents(trendCents[15], trendCents[16], trendCents[17]);
-  const breakdown = expenseBreakdown(rows, ledger.categories);
+  // Sums in cents are exact, so the forecast adds the future to the month's totals.
+  const forecastCents = trendCents.slice(15, 18);
+  addByType(future, forecastCents);
+  const breakdown = expenseBreakdown(posted, ledger.categories);
   let positive = 0;
   for (const item of breakdown) if (item.amount > 0) positive += toCents(item.amount);
 
@@ -306,10 +355,10 @@ export function summarizeMonth(ledger: Ledger, month: string, asOf: string): Mon
   return {
     month,
     asOf,
-    rows,
+    rows: posted,
     future,
     actual,
-    forecast: computeTotals(rows.concat(future)),
+    forecast: totalsFromCents(forecastCents[0], forecastCents[1], forecastCents[2]),
     breakdown,
     positiveSpending: fromCents(positive),
     budgets: spending.budgets(),
