@@ -19,6 +19,7 @@
 #include "fileio/pending_files.hpp"
 #include "fileio/regular_file.hpp"
 #include "fileio/digest.hpp"
+#include "fileio/utf8.hpp"
 
 namespace plumo::ledger {
 namespace {
@@ -35,59 +36,6 @@ void reach(detail::Stage stage) {
 [[noreturn]] void fail(const char* message) { throw LedgerError(message); }
 
 bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-// Returns how many leading bytes are whole valid characters; what follows is
-// at most the start of one character cut off by the end. -1 when invalid.
-std::ptrdiff_t utf8_whole_prefix(const unsigned char* begin, std::size_t size) {
-  const unsigned char* p = begin;
-  const unsigned char* end = begin + size;
-  while (p < end) {
-    // Eight ASCII bytes at a time: ledgers are mostly ASCII.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
-      p += 8;
-    }
-    if (p >= end) break;
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    std::uint32_t min;
-    std::uint32_t cp;
-    if (c >= 0xc2 && c <= 0xdf) {
-      extra = 1, min = 0x80, cp = c & 0x1f;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      extra = 2, min = 0x800, cp = c & 0x0f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      extra = 3, min = 0x10000, cp = c & 0x07;
-    } else {
-      return -1;
-    }
-    if (end - p <= extra) {
-      for (const unsigned char* q = p + 1; q < end; ++q) {
-        if ((*q & 0xc0) != 0x80) return -1;
-      }
-      break;
-    }
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xc0) != 0x80) return -1;
-      cp = (cp << 6) | (p[i] & 0x3f);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
-    p += extra + 1;
-  }
-  return p - begin;
-}
-
-bool valid_utf8(std::string_view s) {
-  return utf8_whole_prefix(reinterpret_cast<const unsigned char*>(s.data()), s.size()) ==
-         static_cast<std::ptrdiff_t>(s.size());
-}
 
 // The last component of a path, the way a path library names it: trailing
 // slashes and "." components do not count; the root, "." alone and ".."
@@ -112,13 +60,13 @@ bool last_component(std::string_view path, std::size_t* start, std::size_t* leng
   }
 }
 
-// The folder a path's last component sits in.
+// The folder a path's last component sits in: the path cut after that
+// component, so trailing slashes and "." components do not count ("" when
+// there is none, or no folder before it).
 std::string folder_of(std::string_view path) {
   std::size_t start = 0, length = 0;
-  if (!last_component(path, &start, &length)) return {};
-  std::size_t end = start;
-  while (end > 1 && path[end - 1] == '/') --end;
-  return std::string(path.substr(0, end));
+  if (!last_component(path, &start, &length) || start == 0) return {};
+  return fileio::folder_of(std::string(path.substr(0, start + length)));
 }
 
 using fileio::Descriptor;
@@ -136,7 +84,7 @@ std::string name(std::string_view path) {
   std::size_t start = 0, length = 0;
   if (!last_component(path, &start, &length)) fail(messages::access);
   std::string_view file = path.substr(start, length);
-  if (!valid_utf8(file)) fail(messages::access);
+  if (!fileio::valid_utf8(file)) fail(messages::access);
   if (path.empty() || path.front() != '/') fail(messages::not_csv);
   if (file.size() < 4) fail(messages::not_csv);
   std::string_view tail = file.substr(file.size() - 4);
@@ -201,7 +149,7 @@ std::string digest_of_file(std::string_view path, Descriptor* kept) {
     sha.update(buffer.get() + carried, static_cast<std::size_t>(n));
     total += static_cast<std::size_t>(n);
     std::size_t held = carried + static_cast<std::size_t>(n);
-    std::ptrdiff_t whole = utf8_whole_prefix(buffer.get(), held);
+    std::ptrdiff_t whole = fileio::utf8_whole_prefix(buffer.get(), held);
     if (whole < 0) fail(messages::access);
     carried = held - static_cast<std::size_t>(whole);
     std::memmove(buffer.get(), buffer.get() + whole, carried);
@@ -217,7 +165,7 @@ std::string read_text(std::string_view path) {
   Descriptor fd = open_for_reading(path);
   std::string text = read_at_most(fd.get(), kReadBound);
   const std::size_t filled = text.size();
-  if (!valid_utf8(text)) fail(messages::access);
+  if (!fileio::valid_utf8(text)) fail(messages::access);
   if (!fd.close()) fail(messages::access);
   if (filled > kSizeLimit) fail(messages::too_large);
   return text;
@@ -321,7 +269,7 @@ std::string selected(const std::filesystem::path& config_dir) {
 
 void remember_link(const std::filesystem::path& config_dir, std::string_view path) {
   const std::filesystem::path link = reference(config_dir);
-  if (has_nul(path) || !valid_utf8(path)) fail(messages::access);
+  if (has_nul(path) || !fileio::valid_utf8(path)) fail(messages::access);
   const std::string json = nlohmann::json(std::string(path)).dump();
   fileio::ReplaceOptions options;
   // Flushed too, so that a power loss cannot leave an empty link behind the
