@@ -65,11 +65,14 @@ Shell::Shell(GtkApplication* app, AppContext context, RunOptions options)
     events_.clear();
     if (options_.on_page_loaded) options_.on_page_loaded(*this);
   };
-  // GTK's application window takes the menu bar that exists when it is added to
-  // the application, so the setup hook's menu is installed just before it.
+  // The page starts loading first: the web process's start-up is the longest
+  // wait before the interface is ready. GTK's application window takes the menu
+  // bar that exists when it is added to the application, so the setup hook's
+  // menu is installed before the window is made.
+  window_ = std::make_unique<desktop::MainWindow>(std::move(w));
   setup();
   install_window_icon(id);
-  window_ = std::make_unique<desktop::MainWindow>(app_, std::move(w));
+  window_->show(app_);
 }
 
 Shell::~Shell() = default;

@@ -70,7 +70,7 @@ bool is_app_uri(std::string_view uri, std::string_view origin) {
   return uri.size() > origin.size() && uri.substr(0, origin.size()) == origin && uri[origin.size()] == '/';
 }
 
-MainWindow::MainWindow(GtkApplication* app, WindowOptions options)
+MainWindow::MainWindow(WindowOptions options)
     : options_(std::move(options)), origin_(kOrigin) {
   std::string start = std::string(kOrigin) + "/" + options_.config->window.url;
   if (!options_.dev_url.empty()) {
@@ -120,7 +120,14 @@ MainWindow::MainWindow(GtkApplication* app, WindowOptions options)
   webkit_web_view_set_background_color(view_, &bg);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), w.min_width, w.min_height);
+  // The web process starts with the load; its start-up runs beside the
+  // window's creation and first present (show).
+  webkit_web_view_load_uri(view_, start.c_str());
+}
 
+void MainWindow::show(GtkApplication* app) {
+  const auto& w = options_.config->window;
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, w.title.c_str());
   // The configured size is the web view's; the menu bar comes on top of it.
@@ -133,11 +140,8 @@ MainWindow::MainWindow(GtkApplication* app, WindowOptions options)
   }
   gtk_window_set_default_size(window_, w.width, w.height + bar_height);
   gtk_window_set_resizable(window_, w.resizable);
-  gtk_widget_set_size_request(GTK_WIDGET(view_), w.min_width, w.min_height);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
   gtk_window_set_child(window_, GTK_WIDGET(view_));
-
-  webkit_web_view_load_uri(view_, start.c_str());
   gtk_window_present(window_);
 }
 

@@ -42,10 +42,16 @@ struct WindowOptions {
 
 class MainWindow {
  public:
-  MainWindow(GtkApplication* app, WindowOptions options);
+  // Creates the web view and starts loading the interface; the window comes
+  // with show().
+  explicit MainWindow(WindowOptions options);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
+
+  // Makes the GTK window around the web view and presents it. The window takes
+  // the application's menu bar and default icon as they are at this call.
+  void show(GtkApplication* app);
 
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
