@@ -9,11 +9,11 @@ import { isDesktopShell } from "./platform/bridge";
 import { exposeStores } from "./stores/storeHook";
 import { useNativeLedgerStorage } from "./platform/nativeStorage";
 
-// Before any store reads the saved budget.
-useNativeLedgerStorage();
 const pinia = createPinia();
 exposeStores(pinia);
-createApp(App).use(pinia).use(createAppRouter()).mount("#app");
+const app = createApp(App).use(pinia).use(createAppRouter());
+// Mounted once the saved budget can be read: the stores read it on creation.
+void useNativeLedgerStorage().then(() => app.mount("#app"));
 
 // The plain browser build keeps working offline through its service worker.
 if (import.meta.env.PROD && !isDesktopShell() && "serviceWorker" in navigator) {

@@ -1,4 +1,7 @@
 // @vitest-environment happy-dom
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { platform, resetPlatform, setPlatform, type KeyValueStorage } from "../core/platform";
 import { LEDGER_KEY, addTransaction, budgetMessages, createBudgetState, loadLedger } from "../core/budget";
@@ -60,6 +63,16 @@ describe("the ledger kept through the native side", () => {
     storage.getItem(LEDGER_KEY);
     storage.getItem(LEDGER_KEY);
     expect(native.asked).toEqual([`GET ${LEDGER_KEY}`]);
+  });
+
+  it("takes the text the document's head already read instead of asking again", () => {
+    native.files.set(LEDGER_KEY, "native text");
+    storage = nativeBackedStorage(localStorage, [LEDGER_KEY], native.send, new Map([[LEDGER_KEY, "native text"]]));
+    expect(storage.getItem(LEDGER_KEY)).toBe("native text");
+    expect(native.asked).toEqual([]);
+    // The head's script asks for the same entry.
+    const early = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "../public/ledger-read.js"), "utf8");
+    expect(early).toContain(`const key = "${LEDGER_KEY}";`);
   });
 
   it("fails a write with the native side's message and keeps the last stored text", () => {

@@ -4,9 +4,10 @@
 // (a file in the application's data folder) and every other entry stays in local
 // storage. Reads and writes are synchronous, as local storage is, so the budget
 // store's commit stays one step that either stores or fails: the page asks with
-// synchronous requests under its own origin's "/.storage/" path. A ledger that an
-// earlier version left in local storage is read from there until the first write
-// moves it across.
+// synchronous requests under its own origin's "/.storage/" path. The first read
+// of the ledger is begun by the document's head (ui/public/ledger-read.js) and
+// its answer taken here. A ledger that an earlier version left in local storage
+// is read from there until the first write moves it across.
 import { platform, setPlatform, type KeyValueStorage } from "../core/platform";
 import { LEDGER_STORAGE_KEY } from "../core/ledger";
 
@@ -30,11 +31,19 @@ function failure(answer: Answer): Error {
   return new Error(answer.status >= 400 && answer.text ? answer.text : storageRequestFailed);
 }
 
-/** `local` for every key but `keys`, which the native side keeps (through `send`). */
-export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonly string[], send: Send = sendSync): KeyValueStorage {
+/**
+ * `local` for every key but `keys`, which the native side keeps (through `send`);
+ * `read` holds native entries' texts already read.
+ */
+export function nativeBackedStorage(
+  local: KeyValueStorage | null,
+  keys: readonly string[],
+  send: Send = sendSync,
+  read: ReadonlyMap<string, string> = new Map(),
+): KeyValueStorage {
   // The last text read or written per native key: the store compares the stored
   // text on every commit, and the copy is this window's alone.
-  const known = new Map<string, string | null>();
+  const known = new Map<string, string | null>(read);
   // Keys whose text came from local storage, where an earlier version left it.
   const adopted = new Set<string>();
   const native = (key: string) => keys.includes(key);
@@ -84,8 +93,31 @@ export function nativeBackedStorage(local: KeyValueStorage | null, keys: readonl
   };
 }
 
-/** In the desktop program's own page, keeps the working ledger through the native side. */
-export function useNativeLedgerStorage(): void {
+interface EarlyRead extends Answer {
+  key: string;
+}
+
+/** The ledger text of the read the document's head began, if it arrived whole. */
+async function earlyLedgerText(): Promise<Map<string, string>> {
+  const read = new Map<string, string>();
+  try {
+    const answer = await (globalThis as { __plumoLedgerRead?: Promise<EarlyRead | null> }).__plumoLedgerRead;
+    // Anything else is asked again, synchronously, where its failure is reported.
+    if (answer?.key === LEDGER_STORAGE_KEY && answer.status === 200 && typeof answer.text === "string")
+      read.set(answer.key, answer.text);
+  } catch {
+    // Asked again in the same way.
+  }
+  return read;
+}
+
+/**
+ * In the desktop program's own page, keeps the working ledger through the native
+ * side; resolves once the ledger's first read has arrived, before which no store
+ * may read it.
+ */
+export async function useNativeLedgerStorage(): Promise<void> {
   if (typeof location === "undefined" || location.protocol !== "plumo:") return;
-  setPlatform({ storage: nativeBackedStorage(platform().storage, [LEDGER_STORAGE_KEY]) });
+  const read = await earlyLedgerText();
+  setPlatform({ storage: nativeBackedStorage(platform().storage, [LEDGER_STORAGE_KEY], sendSync, read) });
 }
