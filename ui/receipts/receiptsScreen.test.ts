@@ -219,6 +219,24 @@ describe("Receipts screen: saving and undo", () => {
     expect(t.budget.transactions.every((x) => x.receiptId)).toBe(true);
   });
 
+  it("keeps the payment choice through edits that leave the same matches", async () => {
+    const ledger = createEmptyLedger();
+    const payment: Transaction = {
+      id: "card", date: "2025-06-17", type: "expense", amount: 5.5, category: grocery(ledger).id, description: "Card", isRecurring: false,
+    };
+    const t = setup({ ...ledger, transactions: [payment] });
+    filled(t);
+    await nextTick();
+    t.screen.target.value = "card";
+    const lines = t.screen.draft.value!.lines;
+    lines[0].amount = "3.00";
+    lines[1].amount = "2.50";
+    t.screen.draft.value!.merchant = "Corner Shop Ltd";
+    await nextTick();
+    expect(t.screen.matches.value.map((x) => x.id)).toEqual(["card"]);
+    expect(t.screen.target.value).toBe("card");
+  });
+
   it("drops the draft and the undo record when the example budget is switched", async () => {
     const t = setup();
     filled(t);

@@ -115,9 +115,10 @@ export function useReceiptsScreen<C = HTMLCanvasElement>(reader: ReceiptReader<C
   const recent = computed(() => recentReceipts(budget.sortedTransactions));
   const undoOffered = computed(() => undo.value !== null && budget.data === undo.value.after);
 
-  // A choice made for one set of matches means nothing for another.
+  // A choice made for one set of matches means nothing for another. The key is
+  // one text, so a recomputed list with the same payments keeps the choice.
   watch(
-    () => [matches.value.map((t) => t.id).join("\n"), otherMatch.value, draft.value?.recordRemaining],
+    () => [matches.value.map((t) => t.id).join("\n"), otherMatch.value, draft.value?.recordRemaining].join("\t"),
     () => (target.value = ""),
   );
   watch(
