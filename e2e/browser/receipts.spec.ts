@@ -132,6 +132,18 @@ describe("Receipts", () => {
     await page.getByRole("button", { name: "Paste receipt text or enter manually" }).click();
     await page.getByLabel("Receipt text").fill("Corner Market\nBread 3.50\nTotal 3.50");
     await page.getByRole("button", { name: "Review items" }).click();
+    // A photo dropped on the editor does nothing: the browser must not open it in place of the page.
+    const swallowed = await page.getByRole("form", { name: "Receipt review" }).evaluate((editor, base64) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "IMG_0001.HEIC", { type: "image/heic" }));
+      return ["dragover", "drop"].map((kind) => {
+        const event = new DragEvent(kind, { bubbles: true, cancelable: true, dataTransfer: transfer });
+        editor.dispatchEvent(event);
+        return kind + " " + event.defaultPrevented;
+      });
+    }, HEIC);
+    expect(swallowed).toEqual(["dragover true", "drop true"]);
+    await page.getByRole("heading", { name: "Review items" }).waitFor();
     await page.getByRole("button", { name: "Add barcode" }).click();
     await page.getByRole("textbox", { name: "Product barcode" }).waitFor();
     await expect(page.getByRole("button", { name: "Scan" }).count()).resolves.toBe(0);
