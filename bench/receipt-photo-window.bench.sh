@@ -5,13 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
-bin=build/native/app/plumo-window-test
+source scripts/window-session
+bin=$window_program
 [ -x "$bin" ] || scripts/build-native >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 { echo 'const EXPECTED = {"runs": 3};'; cat e2e/window/prelude.js bench/receipt-photo.js; } >"$work/photo.js"
-result=$(HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" \
-  timeout 200 xvfb-run -a -n $((100 + RANDOM % 800)) dbus-run-session -- "$bin" --script "$work/photo.js" \
+result=$(in_session "$work" 200 -- "$bin" --script "$work/photo.js" \
   --result-timeout 180000 2>/dev/null | grep '^RESULT ' | cut -c8-)
 node -e '
 const r = JSON.parse(process.argv[1]);

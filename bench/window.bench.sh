@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
-bin=build/native/app/plumo-window-test
+source scripts/window-session
+bin=$window_program
 [ -x "$bin" ] || scripts/build-native >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,8 +15,7 @@ start() {  # profile, EXPECTED
   local home="$work/$1"
   mkdir -p "$home"
   { echo "const EXPECTED = $2;"; cat bench/window-ready.js; } >"$work/ready.js"
-  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-    timeout 120 xvfb-run -a -n $((100 + RANDOM % 800)) dbus-run-session -- "$bin" --script "$work/ready.js" \
+  in_session "$home" 120 -- "$bin" --script "$work/ready.js" \
     --result-timeout 100000 2>/dev/null | grep '^RESULT ' | cut -c8-
 }
 cold=() warm=()

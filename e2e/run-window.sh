@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
-bin=build/native/app/plumo-window-test
+source scripts/window-session
+bin=$window_program
 if [ ! -x "$bin" ]; then
   echo "missing $bin: build the native program first (scripts/build-native)"
   exit 1
@@ -23,10 +24,6 @@ csp=$(node -e 'import("./config/csp.mjs").then((m) => process.stdout.write(m.csp
 token=$(date +%s%N)
 failed=0
 
-# Other suites (and other checkouts) start X servers too: begin the search for a
-# free display at a random number to keep xvfb-run -a from racing them.
-display_base() { echo $((100 + RANDOM % 800)); }
-
 run_case() {
   local name=$1 script=$2 profile=$3 program=$4
   shift 4
@@ -37,8 +34,7 @@ run_case() {
     cat e2e/window/prelude.js "e2e/window/$script"
   } >"$work/$name.js"
   local out status=0
-  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-    timeout 90 xvfb-run -a -n "$(display_base)" -s "-screen 0 1600x1000x24" dbus-run-session -- \
+  in_session "$home" 90 -s "-screen 0 1600x1000x24" -- \
     "$program" --script "$work/$name.js" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
   out=$(grep '^RESULT ' "$work/$name.out" || true)
   # A dialog without the main window as its parent is neither modal over it nor centred on it.
@@ -135,8 +131,7 @@ fi
 home="$work/f"
 mkdir -p "$home"
 status=0
-HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" \
-  timeout 60 xvfb-run -a -n "$(display_base)" dbus-run-session -- bash -c \
+in_session "$home" 60 -- bash -c \
   'build/native/app/plumo-budget & pid=$!; sleep 4; kill -0 $pid || exit 90; kill -TERM $pid; wait $pid' \
   >"$work/sigterm.err" 2>&1 || status=$?
 if [ "$status" = 0 ]; then

@@ -12,13 +12,9 @@ check(written.ok === true, "write: " + JSON.stringify(written));
 const read = await call("plugin:fs|read_text_file", { path: `${dir}/backup.json` });
 check(same(read, { ok: true, value: "{\"version\":1}" }), "read: " + JSON.stringify(read));
 // With the digest of what it last wrote, a write replaces the file only while it still holds that.
-const hex = async (t) =>
-  [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(t)))]
-    .map((b) => b.toString(16).padStart(2, "0"))
-    .join("");
-const matched = await call("plugin:fs|write_text_file", { path: `${dir}/backup.json`, text: "{\"version\":2}", expected: await hex("{\"version\":1}") });
+const matched = await call("plugin:fs|write_text_file", { path: `${dir}/backup.json`, text: "{\"version\":2}", expected: await sha256Hex("{\"version\":1}") });
 check(matched.ok === true, "write with the current digest: " + JSON.stringify(matched));
-const stale = await call("plugin:fs|write_text_file", { path: `${dir}/backup.json`, text: "{\"version\":3}", expected: await hex("{\"version\":1}") });
+const stale = await call("plugin:fs|write_text_file", { path: `${dir}/backup.json`, text: "{\"version\":3}", expected: await sha256Hex("{\"version\":1}") });
 check(same(stale, { ok: false, error: "The file changed since it was last saved here." }), "write with a stale digest: " + JSON.stringify(stale));
 const kept = await call("plugin:fs|read_text_file", { path: `${dir}/backup.json` });
 check(same(kept, { ok: true, value: "{\"version\":2}" }), "after a stale write: " + JSON.stringify(kept));

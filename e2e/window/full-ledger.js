@@ -76,7 +76,7 @@ if (EXPECTED.step === "fill") {
   press("Create linked CSV");
   await answerDialog(`${EXPECTED.dir}/Full Ledger.csv`);
   if (await waitFor(() => link.file && link.checked, "the 50,000-transaction ledger linked", 30000)) {
-    const file = (await call("ledger_read")).value.text;
+    const file = await linkedText();
     check(file.includes("Edit at the limit") && file.split("\r\n").filter((l) => l.startsWith("transaction,")).length === 50000,
       "the linked CSV does not hold the 50,000 transactions");
   }

@@ -3,7 +3,7 @@
 const budget = await store("budget");
 const link = await store("linked-ledger");
 const food = budget.data.categories.find((c) => c.type === "expense");
-const before = (await call("ledger_read")).value.text;
+const before = await linkedText();
 if (await waitFor(() => link.file && link.checked, "linked and in step after the restart")) {
   budget.addTransaction({ date: "2025-03-07", type: "expense", amount: 4, category: food.id, description: "Kept locally" });
   await waitFor(
@@ -13,6 +13,6 @@ if (await waitFor(() => link.file && link.checked, "linked and in step after the
   check(document.body.innerText.includes("Check CSV"), "status is not Check CSV");
   check(budget.transactions.some((t) => t.description === "Kept locally"), "the local change was lost");
   check((storedLedger() ?? "").includes("Kept locally"), "the local change was not stored");
-  check((await call("ledger_read")).value.text === before, "the file changed");
+  check((await linkedText()) === before, "the file changed");
 }
 return { failures };

@@ -2,11 +2,6 @@
 // (real key presses), a local change reaches the file, a change written by
 // another writer is adopted, both changing is a conflict that leaves the file
 // alone; the automatic backup file follows every change.
-const sha = async (text) =>
-  [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)))]
-    .map((b) => b.toString(16).padStart(2, "0"))
-    .join("");
-const read = async () => (await call("ledger_read")).value.text;
 const budget = await store("budget");
 const link = await store("linked-ledger");
 const workspace = await store("workspace");
@@ -22,19 +17,19 @@ await answerDialog(`${EXPECTED.dir}/Plumo Linked.csv`);
 if (await waitFor(() => link.file && link.checked, "linked and in step")) {
   check(link.file.name === "Plumo Linked.csv", "linked name " + link.file.name);
   check(document.body.innerText.includes("CSV linked"), "status is not CSV linked");
-  check((await read()).startsWith("record,id,date,type,amount,"), "the new file is not a ledger");
+  check((await linkedText()).startsWith("record,id,date,type,amount,"), "the new file is not a ledger");
 
   press("Choose backup file");
   await answerDialog(backupPath);
   await waitFor(() => document.body.innerText.includes(backupPath), "the backup file is shown");
 
   add("Window lunch");
-  await waitFor(async () => (await read()).includes("Window lunch"), "the expense reaches the file");
+  await waitFor(async () => (await linkedText()).includes("Window lunch"), "the expense reaches the file");
   await waitFor(() => link.checked, "in step after the write");
 
   // Another writer (the same native replacement) changes the file.
-  const before = await read();
-  const w = await call("ledger_write", { expected: await sha(before), text: before.replace("Window lunch", "Window dinner") });
+  const before = await linkedText();
+  const w = await call("ledger_write", { expected: await sha256Hex(before), text: before.replace("Window lunch", "Window dinner") });
   check(w.ok, "outside write: " + w.error);
   window.dispatchEvent(new Event("focus"));
   await waitFor(() => budget.transactions.some((t) => t.description === "Window dinner"), "the outside change is adopted");
@@ -43,13 +38,13 @@ if (await waitFor(() => link.file && link.checked, "linked and in step")) {
 
   // Both change: reported, the file stays as the other writer left it.
   add("Window snack");
-  const agreed = await read();
+  const agreed = await linkedText();
   const theirs = agreed.replace("Window dinner", "Window breakfast");
-  const w2 = await call("ledger_write", { expected: await sha(agreed), text: theirs });
+  const w2 = await call("ledger_write", { expected: await sha256Hex(agreed), text: theirs });
   check(w2.ok, "second outside write: " + w2.error);
   await waitFor(() => link.problem.startsWith("Both copies changed."), "the conflict is reported");
   await sleep(600);
-  check((await read()) === theirs, "the file changed during the conflict");
+  check((await linkedText()) === theirs, "the file changed during the conflict");
   check(budget.transactions.some((t) => t.description === "Window snack"), "the local edit was lost");
 
   // Keep the file's version.

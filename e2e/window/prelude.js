@@ -50,3 +50,10 @@ const storedLedger = () => {
   xhr.send();
   return xhr.status === 200 ? xhr.responseText : null;
 };
+/** Lower-case hexadecimal SHA-256 of the text: the version a guarded write expects. */
+const sha256Hex = async (text) =>
+  [...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)))]
+    .map((b) => b.toString(16).padStart(2, "0"))
+    .join("");
+/** The linked CSV's text as the program reads it. */
+const linkedText = async () => (await call("ledger_read")).value.text;
