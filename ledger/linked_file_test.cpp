@@ -126,17 +126,7 @@ TEST_F(ReadText, NoticesAFileGrowingPastTheLimitWhileRead) {
   }
 }
 
-class Store : public ScratchFolder {
- protected:
-  void SetUp() override {
-    ScratchFolder::SetUp();
-    target_ = at("Budget.csv");
-    old_ = small_ledger("old");
-    new_ = small_ledger("new");
-  }
-  std::string lock_path() const { return at(".Budget.csv.plumobudget.lock"); }
-  std::string target_, old_, new_;
-};
+using Store = LedgerFolder;
 
 TEST_F(Store, ChecksTheEnvelopeBeforeTouchingAnything) {
   struct Case {

@@ -26,13 +26,10 @@ namespace {
 using namespace plumo::ledger::testing;
 using Stage = detail::Stage;
 
-class Ended : public ScratchFolder {
+class Ended : public LedgerFolder {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
-    target_ = at("Budget.csv");
-    old_ = small_ledger("old");
-    new_ = small_ledger("new");
+    LedgerFolder::SetUp();
     write_file(target_, old_);
   }
 
@@ -47,8 +44,6 @@ class Ended : public ScratchFolder {
     ::waitpid(pid, &status, 0);
     return status;
   }
-
-  std::string target_, old_, new_;
 };
 
 // The hook parks the child at a stage; the parent then sends the signal from
@@ -160,7 +155,7 @@ TEST_F(Ended, AfterReleaseNoWriteStarts) {
 TEST_F(Ended, KilledWriterLeavesTheLedgerWhole) {
   const std::string a = ledger_text(3 * 1024 * 1024, 'a');
   const std::string b = ledger_text(3 * 1024 * 1024 + 17, 'b');
-  const std::string lock = at(".Budget.csv.plumobudget.lock");
+  const std::string lock = lock_path();
   write_file(target_, a);
 
   auto start_write = [&](const std::string& from, const std::string& to) {

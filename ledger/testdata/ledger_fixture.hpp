@@ -115,4 +115,18 @@ class ScratchFolder : public ::testing::Test {
   std::string dir_;
 };
 
+// A scratch folder for writes of "Budget.csv": an old and a new small ledger,
+// and the lock file a write holds beside it.
+class LedgerFolder : public ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    target_ = at("Budget.csv");
+    old_ = small_ledger("old");
+    new_ = small_ledger("new");
+  }
+  std::string lock_path() const { return at(".Budget.csv.plumobudget.lock"); }
+  std::string target_, old_, new_;
+};
+
 }  // namespace plumo::ledger::testing

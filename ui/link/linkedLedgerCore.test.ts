@@ -89,6 +89,12 @@ function setup(opts: { fileText?: string; record?: LinkRecord | null; ledger?: L
     setHidden: (h: boolean) => (hidden = h),
     fire: () => listeners.forEach((fn) => fn()),
     edit: (items: string[]) => budget.commit(asLedger(items)),
+    /** Holds the next read of the file; the returned function lets it answer with `text`. */
+    holdRead: (text: string) => {
+      let release!: () => void;
+      files.read.mockImplementationOnce(() => new Promise((r) => (release = () => r({ name: "Budget.csv", text }))));
+      return () => release();
+    },
   };
 }
 
@@ -180,10 +186,7 @@ describe("changes while a check waits", () => {
   it("voids a check when the working ledger changes during the read", async () => {
     const base = write(asLedger(["a"]));
     const t = setup({ ledger: asLedger(["b"]), fileText: base, record: agreed(base) });
-    let release!: () => void;
-    t.files.read.mockImplementationOnce(
-      () => new Promise((r) => (release = () => r({ name: "Budget.csv", text: base }))),
-    );
+    const release = t.holdRead(base);
     const running = t.store.check(true);
     expect(t.store.busy.value).toBe(true);
     t.edit(["b", "c"]);
@@ -196,10 +199,7 @@ describe("changes while a check waits", () => {
   it("drops the failure of a check overtaken by a disconnect and stores nothing", async () => {
     const base = write(asLedger(["a"]));
     const t = setup({ ledger: asLedger(["b"]), fileText: base, record: agreed(base) });
-    let release!: () => void;
-    t.files.read.mockImplementationOnce(
-      () => new Promise((r) => (release = () => r({ name: "Budget.csv", text: base }))),
-    );
+    const release = t.holdRead(base);
     const running = t.store.check(true);
     await t.store.disconnect();
     release();
@@ -223,10 +223,7 @@ describe("changes while a check waits", () => {
     try {
       const base = write(asLedger(["a"]));
       const t = setup({ fileText: base, record: agreed(base) });
-      let release!: () => void;
-      t.files.read.mockImplementationOnce(
-        () => new Promise((r) => (release = () => r({ name: "Budget.csv", text: base }))),
-      );
+      const release = t.holdRead(base);
       const first = t.store.check(true);
       await t.store.check(true);
       expect(t.files.read).toHaveBeenCalledTimes(1);
