@@ -107,15 +107,26 @@ export function matchesSchedule(schedule: Schedule, d: number, s: number): boole
 
 /**
  * The schedule's occurrences whose posting day lies on or before `through` (and
- * on or after `from` when given), after its cursor, in ascending order. Lazy: a
- * caller that stops early pays only for the days it walked.
+ * on or after `from` when given), after its cursor, in ascending order.
  */
-export function scheduleOccurrences(schedule: Schedule, through: string, from?: string): Generator<Occurrence> {
-  return occurrences(schedule, dayNumber(through), from === undefined ? undefined : dayNumber(from));
+export function scheduleOccurrences(schedule: Schedule, through: string, from?: string): Occurrence[] {
+  const out: Occurrence[] = [];
+  walkOccurrences(schedule, dayNumber(through), from === undefined ? undefined : dayNumber(from), (scheduled, date) => {
+    out.push({ scheduled, date, rule: schedule });
+  });
+  return out;
 }
 
-/** `scheduleOccurrences` with the period already in day numbers. */
-function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined): Generator<Occurrence> {
+/** Takes one occurrence: its scheduled day and its posting day. True ends the walk. */
+type Visit = (scheduled: string, date: string) => boolean | void;
+
+/**
+ * The walk behind `scheduleOccurrences`, with the period in day numbers, handing
+ * each occurrence to `visit` in ascending order: a caller that stops early pays
+ * only for the days walked. A callback, not a generator, because a month summary
+ * walks every schedule once per call, often before the compiler has seen the walk.
+ */
+function walkOccurrences(schedule: Schedule, T: number, fromDay: number | undefined, visit: Visit): void {
   if (schedule.paused === true) return;
   const s = dayNumber(schedule.startDate);
   const E = Math.min(schedule.endDate === undefined ? LAST_DAY : dayNumber(schedule.endDate), T + 2);
@@ -134,7 +145,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
       if (p > T) return;
       if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
         const scheduled = dateFromDayNumber(d);
-        yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
+        if (visit(scheduled, p === d ? scheduled : dateFromDayNumber(p)) === true) return;
       }
     }
     return;
@@ -171,7 +182,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
         if (p > T) return;
         if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
           const scheduled = civilText(year, month, day);
-          yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
+          if (visit(scheduled, p === d ? scheduled : dateFromDayNumber(p)) === true) return;
         }
       }
       monthStart += monthLength;
@@ -193,7 +204,7 @@ function* occurrences(schedule: Schedule, T: number, fromDay: number | undefined
       if (p > T) return;
       if (p >= FIRST_DAY && p <= LAST_DAY && (fromDay === undefined || p >= fromDay)) {
         const scheduled = civilText(year, month, dom);
-        yield { scheduled, date: p === d ? scheduled : dateFromDayNumber(p), rule: schedule };
+        if (visit(scheduled, p === d ? scheduled : dateFromDayNumber(p)) === true) return;
       }
     }
     weekday = weekday === 6 ? 0 : weekday + 1;
@@ -233,17 +244,20 @@ function cadence(schedule: Schedule): number {
 
 /** The transaction an occurrence posts; its id is the same every time. */
 export function dueEntry(occurrence: Occurrence): Transaction {
-  const rule = occurrence.rule;
+  return entryOf(occurrence.rule, occurrence.scheduled, occurrence.date);
+}
+
+function entryOf(rule: Schedule, scheduled: string, date: string): Transaction {
   return {
-    id: "due:" + rule.id + ":" + occurrence.scheduled,
-    date: occurrence.date,
+    id: "due:" + rule.id + ":" + scheduled,
+    date,
     type: rule.type,
     amount: Math.abs(rule.amount),
     category: rule.category,
     description: rule.description,
     isRecurring: true,
     recurringId: rule.id,
-    scheduledDate: occurrence.scheduled,
+    scheduledDate: scheduled,
   };
 }
 
@@ -253,8 +267,13 @@ export function expandSchedules(schedules: readonly Schedule[], from: string, to
   const entries: Transaction[] = [];
   const T = dayNumber(to);
   const fromDay = dayNumber(from);
+  let rule: Schedule;
+  const add = (scheduled: string, date: string) => {
+    entries.push(entryOf(rule, scheduled, date));
+  };
   for (const schedule of schedules) {
-    for (const occurrence of occurrences(schedule, T, fromDay)) entries.push(dueEntry(occurrence));
+    rule = schedule;
+    walkOccurrences(schedule, T, fromDay, add);
   }
   // Sort on a number that orders like the date text; the sort is stable.
   const keyed = entries.map((entry) => ({ key: dateKey(entry.date), entry }));
@@ -271,8 +290,12 @@ function dateKey(date: string): number {
 /** The first occurrence not yet posted whose posting day is on or after `from`, or null. */
 export function nextOccurrence(schedule: Schedule, from: string = todayIso()): Occurrence | null {
   const n = schedule.startDate > from ? schedule.startDate : from;
-  for (const occurrence of scheduleOccurrences(schedule, addDays(n, NEXT_SEARCH_DAYS), from)) return occurrence;
-  return null;
+  let next: Occurrence | null = null;
+  walkOccurrences(schedule, dayNumber(addDays(n, NEXT_SEARCH_DAYS)), dayNumber(from), (scheduled, date) => {
+    next = { scheduled, date, rule: schedule };
+    return true;
+  });
+  return next;
 }
 
 /**
