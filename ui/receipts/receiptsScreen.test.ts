@@ -142,6 +142,15 @@ describe("Receipts screen: recognition runs", () => {
 describe("Receipts screen: saving and undo", () => {
   afterEach(() => resetPlatform());
 
+  /** A ledger whose one payment, "card", matches the receipt's 5.50 of the day before. */
+  function withCardPayment(): Ledger {
+    const ledger = createEmptyLedger();
+    const payment: Transaction = {
+      id: "card", date: "2025-06-17", type: "expense", amount: 5.5, category: grocery(ledger).id, description: "Card", isRecurring: false,
+    };
+    return { ...ledger, transactions: [payment] };
+  }
+
   function filled(t: ReturnType<typeof setup>) {
     t.screen.review(RECEIPT);
     for (const line of t.screen.draft.value!.lines) line.category = "Groceries";
@@ -194,11 +203,7 @@ describe("Receipts screen: saving and undo", () => {
   });
 
   it("asks for a payment choice when one matches, and forgets the choice when the matches change", async () => {
-    const ledger = createEmptyLedger();
-    const payment: Transaction = {
-      id: "card", date: "2025-06-17", type: "expense", amount: 5.5, category: grocery(ledger).id, description: "Card", isRecurring: false,
-    };
-    const t = setup({ ...ledger, transactions: [payment] });
+    const t = setup(withCardPayment());
     filled(t);
     expect(t.screen.matches.value.map((x) => x.id)).toEqual(["card"]);
     t.screen.save();
@@ -220,11 +225,7 @@ describe("Receipts screen: saving and undo", () => {
   });
 
   it("keeps the payment choice through edits that leave the same matches", async () => {
-    const ledger = createEmptyLedger();
-    const payment: Transaction = {
-      id: "card", date: "2025-06-17", type: "expense", amount: 5.5, category: grocery(ledger).id, description: "Card", isRecurring: false,
-    };
-    const t = setup({ ...ledger, transactions: [payment] });
+    const t = setup(withCardPayment());
     filled(t);
     await nextTick();
     t.screen.target.value = "card";
