@@ -6,10 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
 source scripts/window-session
+window_bench_start
 bin=$window_program
-[ -x "$bin" ] || scripts/build-native >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 { echo 'const EXPECTED = {"runs": 3};'; cat e2e/window/prelude.js bench/receipt-photo.js; } >"$work/photo.js"
 result=$(in_session "$work" 200 -- "$bin" --script "$work/photo.js" \
   --result-timeout 180000 2>/dev/null | grep '^RESULT ' | cut -c8-)

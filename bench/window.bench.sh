@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
 source scripts/window-session
+window_bench_start
 bin=$window_program
-[ -x "$bin" ] || scripts/build-native >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 start() {  # profile, EXPECTED
   local home="$work/$1"
   mkdir -p "$home"
