@@ -1,14 +1,20 @@
 // Measured in the real window: the time from process start until the interface
-// is ready (the frame's "plumo-ready" mark), with whatever budget the profile
-// holds; then, as EXPECTED asks, the round trip of one bridge call, a budget of
-// EXPECTED.seed transactions stored for the next start, and the time of one
-// saved change at EXPECTED.saveAt transactions.
+// is ready (the frame's "plumo-ready" mark, set once the saved budget is read,
+// before the frame first renders) and until the page's first paint, with
+// whatever budget the profile holds; then, as EXPECTED asks, the round trip of
+// one bridge call, a budget of EXPECTED.seed transactions stored for the next
+// start, and the time of one saved change at EXPECTED.saveAt transactions.
 let mark;
 while (!(mark = performance.getEntriesByName("plumo-ready")[0])) await new Promise((r) => setTimeout(r, 5));
 // Time since the process started, less the time since the mark was set.
 const sinceMark = performance.now() - mark.startTime;
 const readyMs = (await test({ do: "elapsed" })) - sinceMark;
-const out = { failures: [], readyMs };
+// The first paint of the page, the frame with its screen, comes after the mark.
+let paint;
+for (let i = 0; i < 600 && !(paint = performance.getEntriesByName("first-contentful-paint")[0]); i++)
+  await new Promise((r) => setTimeout(r, 5));
+const paintMs = paint ? readyMs + (paint.startTime - mark.startTime) : null;
+const out = { failures: [], readyMs, paintMs };
 const budget = window.__plumoStores.get("budget");
 out.transactions = budget.data.transactions.length;
 const food = budget.data.categories.find((c) => c.type === "expense");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: start-up to ready with a fresh profile (cold: the
 # graphics driver still compiles its shaders) and again with the same profile
-# holding a 30,000-transaction budget (warm), the time of one saved change at
-# 50,000 transactions, and one bridge round trip. Three profiles; medians shown.
+# holding a 30,000-transaction budget (warm), each until the interface is ready
+# and until its first paint, the time of one saved change at 50,000
+# transactions, and one bridge round trip. Five profiles; medians shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/node-env
@@ -17,7 +18,7 @@ start() {  # profile, EXPECTED
     --result-timeout 100000 2>/dev/null | grep '^RESULT ' | cut -c8-
 }
 cold=() warm=()
-for p in 1 2 3; do
+for p in 1 2 3 4 5; do
   cold+=("$(start "p$p" '{"seed": 30000}')")
   warm+=("$(start "p$p" '{"roundTrip": true}')")
 done
@@ -31,6 +32,7 @@ if (save.saved !== 50000) throw new Error("the save measure ended at " + save.sa
 console.log("measure                                                  median ms   target");
 console.log("start -> interface ready, cold (fresh profile)          " + f(med(cold.map((r) => r.readyMs))));
 console.log("start -> interface ready, warm, 30,000 transactions     " + f(med(warm.map((r) => r.readyMs))) + "   <= 500");
+console.log("start -> first paint of the frame, warm                 " + f(med(warm.map((r) => r.paintMs ?? NaN))));
 console.log("one saved change at 50,000 transactions (desktop)       " + f(save.saveMs) + "   <  100");
 console.log("bridge round trip (mean of 500)                         " + f(med(warm.map((r) => r.roundTripMs))));
 ' "[$(IFS=,; echo "[${cold[*]}]"),$(IFS=,; echo "[${warm[*]}]"),$save]"
