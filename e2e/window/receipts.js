@@ -26,7 +26,8 @@ const t0 = performance.now();
 drop(photoFile(EXPECTED.photos.receipt, "receipt.png", "image/png"));
 await waitFor(() => text().includes("Reading this photo on your device…") || text().includes("Original receipt"), "reading starts", 5000);
 check(!document.querySelector("progress[value]"), "the native path showed progress");
-await waitFor(() => text().includes("Original receipt"), "the draft opens", 20000);
+// Generous: under a full parallel test run recognition can take many times its usual second.
+await waitFor(() => text().includes("Original receipt"), "the draft opens", 45000);
 const readMs = performance.now() - t0;
 press("See original text");
 await sleep(100);
@@ -43,16 +44,18 @@ for (const name of ["worker.min.js", "tesseract.esm.min.js", "eng.traineddata"])
 check(!text().includes("Scan"), "a Scan button before any panel is open");
 
 // The first line's product barcode from a photo of the package.
+await waitFor(() => button("Add barcode"), "the first line's barcode button");
 press("Add barcode");
 await waitFor(() => document.querySelector('input[aria-label="Photograph product barcode"]'), "the barcode panel");
 check(!!button("Scan"), "no Scan button in the desktop program");
 const input = document.querySelector('input[aria-label="Photograph product barcode"]');
+if (!input) return { failures };
 const transfer = new DataTransfer();
 transfer.items.add(photoFile(EXPECTED.photos.product, "package.png", "image/png"));
 input.files = transfer.files;
 input.dispatchEvent(new Event("change", { bubbles: true }));
 const field = () => document.querySelector('input[placeholder="UPC or EAN"]');
-await waitFor(() => field()?.value === "4006381333931", "the barcode read from the photo: " + field()?.value, 15000);
+await waitFor(() => field()?.value === "4006381333931", "the barcode read from the photo: " + field()?.value, 30000);
 check(!text().includes("Check the digits."), "the read code was refused");
 check(!text().includes("Take a close photo of one barcode"), "the photo was refused");
 press("Close barcode");
