@@ -1,6 +1,7 @@
 // The budget store's logic without the store library: the working ledger, its
 // one stored copy in local storage, the check against other windows' writes,
 // due posting and the record operations. The Pinia store in ui/shell wraps it.
+import { errorText } from "./errorText";
 import { platform } from "./platform";
 import { todayIso } from "./dates";
 import { createEmptyLedger, maxCategories, maxSchedules, maxTransactions, newId, ScheduleSchema, TransactionSchema } from "./records";
@@ -40,10 +41,6 @@ export function createBudgetState(): BudgetState {
     lastStoredText: null,
     needsReload: false,
   };
-}
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 function readStored(): string | null {

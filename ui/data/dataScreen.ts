@@ -1,4 +1,5 @@
 // State and actions of the Import & export screen, apart from its layout.
+import { errorText } from "../core/errorText";
 import { computed, shallowRef, watch } from "vue";
 import type { Ledger } from "../core/records";
 import { useBudget } from "../stores/budget";
@@ -17,10 +18,6 @@ export interface ImportPreview {
   posts: number;
   name: string;
   source: Ledger;
-}
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 export function useDataScreen() {

@@ -1,6 +1,7 @@
 // Reading a household budget sheet's transaction tab, or a raw bank export, into
 // ledger transactions. Ids come from each row's stable key, so importing the same
 // rows again adds nothing.
+import { errorText } from "../core/errorText";
 import Papa from "papaparse";
 import { isBlankRow } from "../core/csvDialect";
 import { parseAmountInput } from "../core/money";
@@ -89,10 +90,6 @@ function leftOutCategory(category: string): boolean {
     /loan.?payments/.test(c) ||
     /credit.?card.?payment/.test(c)
   );
-}
-
-function messageOf(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
 
 export async function importHousehold(text: string, ledger: Ledger): Promise<HouseholdImport> {
@@ -210,7 +207,7 @@ export async function importHousehold(text: string, ledger: Ledger): Promise<Hou
       accepted.push(checked.data as Transaction);
       known.add(id);
     } catch (e) {
-      errors.push(`Row ${i + 1} — ${messageOf(e)}`);
+      errors.push(`Row ${i + 1} — ${errorText(e)}`);
     }
   }
 

@@ -3,6 +3,7 @@
 // the reading state), the draft under review, the payment choice, saving, and the
 // undo of the last receipt while the ledger is still the one that save committed.
 
+import { errorText } from "../core/errorText";
 import { computed, ref, shallowRef, toRaw, watch } from "vue";
 import type { Ledger } from "../core/records";
 import { addAmounts } from "../core/money";
@@ -82,10 +83,6 @@ export function recentReceipts(sorted: readonly Ledger["transactions"][number][]
  * at the saved entries elsewhere and still undo them here.
  */
 const undo = shallowRef<{ before: Ledger; after: Ledger } | null>(null);
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 export function useReceiptsScreen<C = HTMLCanvasElement>(reader: ReceiptReader<C> = pageReader as unknown as ReceiptReader<C>) {
   const budget = useBudget();

@@ -146,6 +146,3 @@ export function dateNote(values: Pick<FormValues, "date" | "type">, todayISO: st
 }
 
 /** A failure as the form shows it: the store's message, which for a refusal by the record rules names every issue. */
-export function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
